@@ -1,0 +1,41 @@
+// The byte stream the server connection talks through. The platform supplies the real one
+// on the event loop; tests use a scripted fake. Everything is asynchronous: no call waits
+// for the network, and results arrive later as events.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class ISocketEvents {
+public:
+    virtual ~ISocketEvents() = default;
+    virtual void OnSocketConnected() = 0;
+    // The attempt failed or gave up after its time; error is the system's error number
+    // where the socket layer gives one, otherwise one of the fixed codes of the socket.
+    virtual void OnSocketConnectFailed(int error) = 0;
+    virtual void OnSocketData(const char* data, std::size_t size) = 0;
+    // The peer closed the connection or it broke.
+    virtual void OnSocketClosed(int error) = 0;
+};
+
+class ISocket {
+public:
+    // Destroying a socket closes it; it delivers no event after that.
+    virtual ~ISocket() = default;
+    // Starts a connect; exactly one of OnSocketConnected and OnSocketConnectFailed follows,
+    // never from inside this call. An attempt that takes longer than timeoutMs fails.
+    virtual void Connect(const std::string& host, int port, int timeoutMs) = 0;
+    // Queues the bytes for sending; false when the socket is not connected.
+    virtual bool Send(const std::string& bytes) = 0;
+    // Closes the socket; no event is delivered after Close returns.
+    virtual void Close() = 0;
+};
+
+class ISocketFactory {
+public:
+    virtual ~ISocketFactory() = default;
+    // A new socket that reports to events; null when none can be made (LastError tells why).
+    virtual std::unique_ptr<ISocket> CreateSocket(ISocketEvents& events) = 0;
+    virtual int LastError() const = 0;
+};
