@@ -11,8 +11,8 @@ class CData {
 public:
     CData();
 
-    void SetServer(std::string server, int port, std::string user, std::string password,
-                   bool proxy, const std::string& proxyServer, const int& proxyPort);
+    void SetServer(std::string server, int port, std::string user, std::string password, bool proxy,
+                   const std::string& proxyServer, const int& proxyPort);
     void GetServer(std::string& server, int& port, std::string& user, std::string& password,
                    int& proxy) const;
     bool GetProxy(std::string& proxyServer, int& proxyPort) const;
@@ -32,6 +32,8 @@ public:
     void Serialize(CArchiveWriter& ar) const;
     // False when the record runs past the end; the fields read so far are set.
     bool Serialize(CArchiveReader& ar);
+    // The same, returning how many of the 13 fields were read completely.
+    int ReadFields(CArchiveReader& ar);
 
     // Fields in declaration order.
     int m_iProxyPort = 8080;

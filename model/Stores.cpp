@@ -1,0 +1,319 @@
+// Reading and writing data.ini and links.dat. A store is read whole into memory and parsed
+// from there; it is written to a temporary file that replaces the old one only when every
+// byte is on disk.
+#include "model/Stores.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "model/Archive.h"
+#include "model/Data.h"
+
+namespace {
+
+// The smallest record a link can have: six ints, five empty strings, the reget int, and
+// the 2-byte class reference before it. Bounds what a count may reserve.
+constexpr std::size_t kMinLinkBytes = 2 + 6 * 4 + 5 * 1 + 4;
+
+constexpr const char* kLinkClassName = "CLink";
+constexpr std::uint16_t kLinkSchema = 1;
+
+std::string ErrorText(int err) {
+    char buf[256];
+    // GNU strerror_r: thread-safe, returns the text (maybe not in buf).
+    return strerror_r(err, buf, sizeof buf);
+}
+
+CSaveResult Failure(const std::string& path, int err) {
+    CSaveResult r;
+    r.m_bOk = false;
+    r.m_strPath = path;
+    r.m_strError = ErrorText(err);
+    return r;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, std::min<std::size_t>(left, 1 << 30));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Reads the whole file. Returns 0 on success, else the errno value (ENOENT: no file).
+int ReadWholeFile(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return err;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    bytes.clear();
+    if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) bytes.resize(std::max<std::size_t>(4096, bytes.size() * 2));
+        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return err;
+        }
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    bytes.resize(used);
+    ::close(fd);
+    return 0;
+}
+
+std::string Dirname(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Moves `from` to `to` unless `to` exists. Returns 0 or the errno value.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a hard link also refuses an existing name.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    // No hard links either (FAT): look first, then move.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+template <typename Parse>
+CLoadResult LoadStore(const std::string& path, Parse parse) {
+    CLoadResult r;
+    std::string bytes;
+    if (const int err = ReadWholeFile(path, bytes); err != 0) {
+        r.m_eState = err == ENOENT ? CLoadResult::kMissing : CLoadResult::kUnreadable;
+        if (err != ENOENT) r.m_strError = ErrorText(err);
+        return r;
+    }
+    r.m_parse = parse(bytes);
+    if (r.m_parse.Complete()) {
+        r.m_eState = CLoadResult::kOk;
+        return r;
+    }
+    // Moved aside so that the next save cannot destroy what may still be rescued.
+    r.m_eState = CLoadResult::kDamaged;
+    r.m_strDamagedPath = MoveDamagedAside(path, r.m_strError);
+    return r;
+}
+
+std::atomic<unsigned> g_tempCounter{0};
+
+}  // namespace
+
+bool SettingsToBytes(const CData& data, std::string& bytes) {
+    bytes.clear();
+    CArchiveWriter ar(bytes);
+    data.Serialize(ar);
+    return !ar.Failed();
+}
+
+bool LinksToBytes(const CLinkArray& links, std::string& bytes) {
+    bytes.clear();
+    // Most links are short; one pass to size the buffer saves the regrowth copies.
+    std::size_t size = 6;
+    for (const auto& link : links) {
+        size += 11 + 24 + 4 + 5 * 7 + link->m_strDownloadDir.size() + link->m_strError.size() +
+                link->m_strFileName.size() + link->m_strStatus.size() + link->m_strURL.size();
+    }
+    bytes.reserve(size);
+    CArchiveWriter ar(bytes);
+    ar.WriteCount(links.size());
+    bool first = true;
+    for (const auto& link : links) {
+        if (first) {
+            ar.WriteNewClass(kLinkSchema, kLinkClassName);
+            first = false;
+        } else {
+            ar.WriteClassRef(1);
+        }
+        link->Serialize(ar);
+    }
+    return !ar.Failed();
+}
+
+CParseResult SettingsFromBytes(std::string_view bytes, CData& data) {
+    CArchiveReader ar(bytes);
+    CParseResult r;
+    r.m_nExpected = kSettingsFieldCount;
+    r.m_nKept = static_cast<std::size_t>(data.ReadFields(ar));
+    if (r.m_nKept < kSettingsFieldCount) r.m_eDamage = CParseResult::kTruncated;
+    return r;
+}
+
+CParseResult LinksFromBytes(std::string_view bytes, CLinkArray& links) {
+    links.clear();
+    CArchiveReader ar(bytes);
+    CParseResult r;
+    std::uint32_t count = 0;
+    if (!ar.ReadCount(count)) {
+        r.m_eDamage = CParseResult::kTruncated;
+        return r;
+    }
+    r.m_nExpected = count;
+    // A damaged count may claim billions: reserve only what the bytes could hold.
+    links.reserve(std::min<std::size_t>(count, ar.Remaining() / kMinLinkBytes));
+    for (std::uint32_t i = 0; i < count; ++i) {
+        CArchiveTag tag;
+        if (!ar.ReadTag(tag)) {
+            r.m_eDamage = CParseResult::kTruncated;
+            break;
+        }
+        const bool expected = i == 0 ? tag.m_eKind == CArchiveTag::kNewClass &&
+                                           tag.m_wSchema == kLinkSchema &&
+                                           tag.m_strClassName == kLinkClassName
+                                     : tag.m_eKind == CArchiveTag::kClassRef && tag.m_nNumber == 1;
+        if (!expected) {
+            r.m_eDamage = CParseResult::kBadForm;
+            break;
+        }
+        auto link = std::make_unique<CLink>();
+        if (!link->Serialize(ar)) {
+            r.m_eDamage = CParseResult::kTruncated;
+            break;
+        }
+        links.push_back(std::move(link));
+    }
+    r.m_nKept = links.size();
+    return r;
+}
+
+CLoadResult LoadSettings(const std::string& path, CData& data) {
+    CLoadResult r =
+        LoadStore(path, [&](std::string_view bytes) { return SettingsFromBytes(bytes, data); });
+    // Field 2 is the second field: it was read when at least two fields were.
+    r.m_bPasswordInFile = r.m_parse.m_nKept >= 2 && !data.m_strPassword.empty();
+    return r;
+}
+
+CLoadResult LoadLinks(const std::string& path, CLinkArray& links) {
+    return LoadStore(path, [&](std::string_view bytes) { return LinksFromBytes(bytes, links); });
+}
+
+CSaveResult SaveSettings(const std::string& path, const CData& data) {
+    std::string bytes;
+    if (!SettingsToBytes(data, bytes)) return Failure(path, EFBIG);
+    return WriteFileAtomically(path, bytes);
+}
+
+CSaveResult SaveLinks(const std::string& path, const CLinkArray& links) {
+    std::string bytes;
+    if (!LinksToBytes(links, bytes)) return Failure(path, EFBIG);
+    return WriteFileAtomically(path, bytes);
+}
+
+CSaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, bool flushToDisk) {
+    const auto slash = path.rfind('/');
+    const std::string dir = Dirname(path);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+
+    // Our own unique name rather than mkstemp: open's mode goes through the umask, so a new
+    // store gets the permissions any new file of the user gets.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%u", static_cast<long>(::getpid()),
+                      g_tempCounter.fetch_add(1));
+        temp = (dir == "." && slash == std::string::npos ? std::string() : dir + "/") + "." + base +
+               suffix;
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return Failure(path, errno);
+    }
+    if (fd < 0) return Failure(path, EEXIST);
+
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return Failure(path, err);
+    };
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(fd, old.st_mode & 07777);
+    }
+    if (!WriteAll(fd, bytes)) return fail(errno);
+    if (flushToDisk && ::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return Failure(path, err);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return Failure(path, err);
+    }
+    if (flushToDisk) {
+        // The rename itself is only durable once the folder is flushed.
+        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+    }
+    return CSaveResult{true, path, {}};
+}
+
+std::string MoveDamagedAside(const std::string& path, std::string& error) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string stem = path + ".damaged-" + stamp;
+    for (int n = 1; n < 10000; ++n) {
+        const std::string target = n == 1 ? stem : stem + "-" + std::to_string(n);
+        const int err = RenameNoReplace(path, target);
+        if (err == 0) {
+            error.clear();
+            return target;
+        }
+        if (err != EEXIST) {
+            error = ErrorText(err);
+            return {};
+        }
+    }
+    error = ErrorText(EEXIST);
+    return {};
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}

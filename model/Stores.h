@@ -1,0 +1,89 @@
+// The two store files: data.ini (the settings record alone) and links.dat (the link list
+// as an object array). Loading keeps what a damaged file still holds and moves the file
+// aside; saving goes through a temporary file, so a failed save leaves the old file whole.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "model/Link.h"
+
+class CData;
+
+inline constexpr const char* kSettingsFileName = "data.ini";
+inline constexpr const char* kLinksFileName = "links.dat";
+// Number of fields in a settings record.
+inline constexpr std::size_t kSettingsFieldCount = 13;
+
+// --- bytes <-> records (no file access; safe to call on any thread for separate objects)
+
+// Both replace `bytes`. They return false only when a string or the count is 4 GiB or more,
+// which the file format cannot hold.
+// The record, with an empty password field.
+bool SettingsToBytes(const CData& data, std::string& bytes);
+// The count, the class introduction before the first link, a class reference before each
+// further one.
+bool LinksToBytes(const CLinkArray& links, std::string& bytes);
+
+struct CParseResult {
+    enum EDamage { kNone, kTruncated, kBadForm };
+    EDamage m_eDamage = kNone;    // kTruncated: ran out of bytes; kBadForm: a tag, class or
+                                  // schema that is not the one this file holds
+    std::size_t m_nKept = 0;      // settings fields or links read completely
+    std::size_t m_nExpected = 0;  // 13, or the link count the file announced
+    bool Complete() const { return m_eDamage == kNone; }
+};
+
+// Overwrites the fields of `data` in file order; when the bytes end early, the fields read
+// completely are set and the others keep their values. Bytes after the record are ignored.
+CParseResult SettingsFromBytes(std::string_view bytes, CData& data);
+// Replaces the contents of `links` with the links read completely, in file order. Reserves
+// no more entries than the bytes could hold. Bytes after the last link are ignored.
+CParseResult LinksFromBytes(std::string_view bytes, CLinkArray& links);
+
+// --- files
+
+struct CLoadResult {
+    enum EState {
+        kMissing,     // no such file: the records keep their values
+        kOk,          // read completely
+        kDamaged,     // see m_parse for what was kept; the file was moved to m_strDamagedPath
+        kUnreadable,  // exists but could not be read (m_strError); the records are untouched
+    };
+    EState m_eState = kMissing;
+    CParseResult m_parse;
+    // kDamaged: where the damaged file now is. Empty when it could not be moved (then
+    // m_strError says why, and the file is still at its old place).
+    std::string m_strDamagedPath;
+    std::string m_strError;  // the system's error text
+    // data.ini only: the file held a password in clear (it is in the record now; the next
+    // save writes the field empty).
+    bool m_bPasswordInFile = false;
+};
+
+struct CSaveResult {
+    bool m_bOk = true;
+    std::string m_strPath;   // the file that was to be written
+    std::string m_strError;  // the system's error text when !m_bOk
+};
+
+CLoadResult LoadSettings(const std::string& path, CData& data);
+CLoadResult LoadLinks(const std::string& path, CLinkArray& links);
+CSaveResult SaveSettings(const std::string& path, const CData& data);
+CSaveResult SaveLinks(const std::string& path, const CLinkArray& links);
+
+// Writes `bytes` to a new temporary file beside `path`, flushes it to disk (unless
+// `flushToDisk` is false, for measurements), and renames it over `path`. On any failure
+// the temporary file is removed and `path` is as it was. Takes the old file's permission
+// bits when there is one. Thread-safe.
+CSaveResult WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                bool flushToDisk = true);
+
+// Moves a damaged store aside as "<path>.damaged-YYYYMMDD-HHMMSS" (local time), adding
+// "-2", "-3"... when that name is taken; an existing file is never replaced. Returns the
+// new path, or an empty string with `error` set.
+std::string MoveDamagedAside(const std::string& path, std::string& error);
+
+// dir + '/' + name (no doubled separator when dir already ends in one; empty dir: name).
+std::string JoinPath(const std::string& dir, const std::string& name);
