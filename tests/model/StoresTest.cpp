@@ -1,0 +1,391 @@
+// The two store files: their exact bytes, loading damaged files (what is kept, where the
+// file went) and saves that fail without touching the old file.
+#include "model/Stores.h"
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "model/Data.h"
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s.push_back(static_cast<char>(v));
+    return s;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::string> ListDir(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A private folder per test, removed afterwards.
+class StoresTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = ::testing::TempDir() + "kavex-stores-XXXXXX";
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        m_dir = templ;
+    }
+    void TearDown() override {
+        for (const auto& n : ListDir(m_dir)) unlink(JoinPath(m_dir, n).c_str());
+        rmdir(m_dir.c_str());
+    }
+    std::string Path(const char* name) const { return JoinPath(m_dir, name); }
+    std::string m_dir;
+};
+
+std::unique_ptr<CLink> NewLink(const std::string& url) {
+    auto link = std::make_unique<CLink>(url, 0, 0, "local");
+    link->SetOptions("d", 6, 3, 5);
+    return link;
+}
+
+// Three links as a running client leaves them: one new, one finished, one with an error,
+// with text bytes above 0x7F.
+std::string ThreeLinkFile() {
+    CLinkArray links;
+    links.push_back(NewLink("ftp://h/a.zip"));
+    links.push_back(NewLink("http://h/\xE4pfel.iso"));
+    links.back()->SetState(17, 123456, "finished", "no error");
+    links.push_back(NewLink("http://h/dir/"));
+    links.back()->SetState(18, -1, "finished", "Fehler \x80");
+    links.back()->m_iReget = 1;
+    for (std::size_t i = 0; i < links.size(); ++i) links[i]->m_iListID = static_cast<int>(i);
+    std::string bytes;
+    EXPECT_TRUE(LinksToBytes(links, bytes));
+    return bytes;
+}
+
+TEST_F(StoresTest, OneLinkFileIs70Bytes) {
+    CLinkArray links;
+    links.push_back(NewLink("ftp://h/a.zip"));
+    std::string bytes;
+    ASSERT_TRUE(LinksToBytes(links, bytes));
+    ASSERT_EQ(bytes.size(), 70u);
+    EXPECT_EQ(bytes.substr(0, 13),
+              Bytes({0x01, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x05, 0x00}) + "CLink");
+
+    CLinkArray empty;
+    ASSERT_TRUE(LinksToBytes(empty, bytes));
+    EXPECT_EQ(bytes, Bytes({0x00, 0x00}));
+}
+
+TEST_F(StoresTest, CountFormsAt65534And65535Links) {
+    for (const std::size_t n : {std::size_t{65534}, std::size_t{65535}}) {
+        SCOPED_TRACE(n);
+        CLinkArray links;
+        for (std::size_t i = 0; i < n; ++i) links.push_back(std::make_unique<CLink>());
+        std::string bytes;
+        ASSERT_TRUE(LinksToBytes(links, bytes));
+        const std::string head = n == 65534
+                                     ? Bytes({0xFE, 0xFF, 0xFF, 0xFF})
+                                     : Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF});
+        EXPECT_EQ(bytes.substr(0, head.size()), head);
+        // The second link refers to the class introduced by the first.
+        EXPECT_EQ(bytes.substr(head.size() + 9 + 33, 2), Bytes({0x01, 0x80}));
+
+        CLinkArray back;
+        const CParseResult r = LinksFromBytes(bytes, back);
+        EXPECT_TRUE(r.Complete());
+        EXPECT_EQ(back.size(), n);
+        EXPECT_EQ(r.m_nExpected, n);
+    }
+}
+
+TEST_F(StoresTest, NoFilesGiveDefaultsAndAClosingSaveWritesThem) {
+    CData data;
+    CLinkArray links;
+    EXPECT_EQ(LoadSettings(Path(kSettingsFileName), data).m_eState, CLoadResult::kMissing);
+    EXPECT_EQ(LoadLinks(Path(kLinksFileName), links).m_eState, CLoadResult::kMissing);
+    EXPECT_TRUE(links.empty());
+    EXPECT_TRUE(SaveSettings(Path(kSettingsFileName), data).m_bOk);
+    EXPECT_TRUE(SaveLinks(Path(kLinksFileName), links).m_bOk);
+    EXPECT_EQ(ReadFile(Path(kSettingsFileName)).size(), 49u);
+    EXPECT_EQ(ReadFile(Path(kLinksFileName)), Bytes({0x00, 0x00}));
+    EXPECT_EQ(ListDir(m_dir), (std::vector<std::string>{"data.ini", "links.dat"}));
+}
+
+TEST_F(StoresTest, ThreeLinksLoadInFileOrderAndSaveByteForByte) {
+    const std::string original = ThreeLinkFile();
+    WriteFile(Path(kLinksFileName), original + "ignored trailing bytes");
+    CLinkArray links;
+    const CLoadResult r = LoadLinks(Path(kLinksFileName), links);
+    ASSERT_EQ(r.m_eState, CLoadResult::kOk);
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(links[0]->m_strFileName, "a.zip");
+    EXPECT_EQ(links[1]->m_strFileName, "\xE4pfel.iso");
+    EXPECT_EQ(links[1]->m_iSize, 123456);
+    EXPECT_EQ(links[2]->m_strFileName, "");
+    EXPECT_EQ(links[2]->m_strError, "Fehler \x80");
+    EXPECT_EQ(links[2]->m_iReget, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(links[i]->m_iListID, i);
+
+    ASSERT_TRUE(SaveLinks(Path(kLinksFileName), links).m_bOk);
+    EXPECT_EQ(ReadFile(Path(kLinksFileName)), original);
+}
+
+TEST_F(StoresTest, OldSettingsWithPasswordAreReadAndSavedWithoutIt) {
+    CData withPassword;
+    withPassword.SetServer("server", 1, "user", "", false, "proxy", 2);
+    std::string bytes;
+    ASSERT_TRUE(SettingsToBytes(withPassword, bytes));
+    // Field 2 follows the 1-byte prefix and the 4 bytes of "user".
+    ASSERT_EQ(bytes[5], '\0');
+    bytes = bytes.substr(0, 5) + Bytes({7}) + "geheim\xE4" + bytes.substr(6);
+    WriteFile(Path(kSettingsFileName), bytes);
+
+    CData data;
+    const CLoadResult r = LoadSettings(Path(kSettingsFileName), data);
+    ASSERT_EQ(r.m_eState, CLoadResult::kOk);
+    EXPECT_TRUE(r.m_bPasswordInFile);
+    EXPECT_EQ(data.m_strPassword, "geheim\xE4");
+    EXPECT_EQ(data.m_strServer, "server");
+    ASSERT_TRUE(SaveSettings(Path(kSettingsFileName), data).m_bOk);
+    const std::string saved = ReadFile(Path(kSettingsFileName));
+    EXPECT_EQ(saved.find("geheim"), std::string::npos);
+    EXPECT_EQ(saved[5], '\0');
+}
+
+// Cutting a valid file anywhere keeps exactly the links (or fields) that lie whole before
+// the cut, and moves the cut file aside unchanged.
+TEST_F(StoresTest, EveryTruncationKeepsWhatWasWholeAndMovesTheFileAside) {
+    const std::string full = ThreeLinkFile();
+    CLinkArray all;
+    ASSERT_TRUE(LinksFromBytes(full, all).Complete());
+    // End offsets of the three links.
+    std::vector<std::size_t> ends;
+    {
+        std::size_t pos = 2;
+        for (const auto& link : all) {
+            CLinkArray one;
+            one.push_back(std::make_unique<CLink>(*link));
+            std::string b;
+            LinksToBytes(one, b);
+            pos += (ends.empty() ? 11 : 2) + (b.size() - 13);
+            ends.push_back(pos);
+        }
+        ASSERT_EQ(ends.back(), full.size());
+    }
+    for (std::size_t cut = 0; cut < full.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const std::string path = Path(kLinksFileName);
+        WriteFile(path, full.substr(0, cut));
+        CLinkArray links;
+        links.push_back(NewLink("http://stale/"));
+        const CLoadResult r = LoadLinks(path, links);
+        ASSERT_EQ(r.m_eState, CLoadResult::kDamaged);
+        EXPECT_EQ(r.m_parse.m_eDamage, CParseResult::kTruncated);
+        const std::size_t whole =
+            std::count_if(ends.begin(), ends.end(), [&](std::size_t e) { return e <= cut; });
+        ASSERT_EQ(links.size(), whole);
+        EXPECT_EQ(r.m_parse.m_nKept, whole);
+        for (std::size_t i = 0; i < whole; ++i) EXPECT_EQ(links[i]->m_strURL, all[i]->m_strURL);
+        ASSERT_FALSE(r.m_strDamagedPath.empty()) << r.m_strError;
+        EXPECT_EQ(access(path.c_str(), F_OK), -1);
+        EXPECT_EQ(ReadFile(r.m_strDamagedPath), full.substr(0, cut));
+        unlink(r.m_strDamagedPath.c_str());
+    }
+
+    CData defaults;
+    std::string settings;
+    CData custom;
+    custom.SetServer("host", 1, "user", "", true, "proxy", 3);
+    custom.SetDownloadOptions("dir", 7, 8, 9);
+    ASSERT_TRUE(SettingsToBytes(custom, settings));
+    // End offsets of the 13 fields of that record.
+    const std::size_t fieldEnds[] = {5, 6, 7, 8, 13, 17, 21, 27, 31, 35, 39, 43, 47};
+    ASSERT_EQ(settings.size(), 47u);
+    for (std::size_t cut = 0; cut < settings.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const std::string path = Path(kSettingsFileName);
+        WriteFile(path, settings.substr(0, cut));
+        CData data;
+        const CLoadResult r = LoadSettings(path, data);
+        ASSERT_EQ(r.m_eState, CLoadResult::kDamaged);
+        const std::size_t whole = std::count_if(std::begin(fieldEnds), std::end(fieldEnds),
+                                                [&](std::size_t e) { return e <= cut; });
+        EXPECT_EQ(r.m_parse.m_nKept, whole);
+        EXPECT_EQ(r.m_parse.m_nExpected, 13u);
+        // Fields before the cut come from the file, the rest keep their defaults.
+        EXPECT_EQ(data.m_strUser, whole >= 1 ? "user" : "");
+        EXPECT_EQ(data.m_strServer, whole >= 5 ? "host" : defaults.m_strServer);
+        EXPECT_EQ(data.m_bProxy, whole >= 7 ? 1 : 0);
+        EXPECT_EQ(data.m_iTries, whole >= 11 ? 7 : defaults.m_iTries);
+        EXPECT_EQ(data.m_iPriority, defaults.m_iPriority);
+        ASSERT_FALSE(r.m_strDamagedPath.empty()) << r.m_strError;
+        EXPECT_EQ(ReadFile(r.m_strDamagedPath), settings.substr(0, cut));
+        unlink(r.m_strDamagedPath.c_str());
+    }
+}
+
+TEST_F(StoresTest, WrongFormsKeepTheLinksBeforeThem) {
+    const std::string full = ThreeLinkFile();
+    CLinkArray all;
+    LinksFromBytes(full, all);
+    std::string one;
+    {
+        CLinkArray first;
+        first.push_back(std::make_unique<CLink>(*all[0]));
+        LinksToBytes(first, one);
+    }
+    const std::size_t second = one.size();  // offset of the second link's tag in `full`
+    auto replaced = [&](std::size_t at, const std::string& with) {
+        std::string s = full;
+        s.replace(at, with.size(), with);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t kept;
+        CParseResult::EDamage damage;
+    };
+    const Case cases[] = {
+        {"class reference first", replaced(2, Bytes({0x01, 0x80})), 0, CParseResult::kBadForm},
+        {"empty entry first", replaced(2, Bytes({0x00, 0x00})), 0, CParseResult::kBadForm},
+        {"other class name", replaced(8, "CData"), 0, CParseResult::kBadForm},
+        {"other schema", replaced(4, Bytes({0x02, 0x00})), 0, CParseResult::kBadForm},
+        {"longer class name", replaced(6, Bytes({0x06})), 0, CParseResult::kBadForm},
+        {"empty entry second", replaced(second, Bytes({0x00, 0x00})), 1, CParseResult::kBadForm},
+        {"object reference second", replaced(second, Bytes({0x02, 0x00})), 1,
+         CParseResult::kBadForm},
+        {"class 2 second", replaced(second, Bytes({0x02, 0x80})), 1, CParseResult::kBadForm},
+        {"new class again", full.substr(0, second) + full.substr(2, 11) + full.substr(second + 2),
+         1, CParseResult::kBadForm},
+        {"count larger than the links", replaced(0, Bytes({0x04, 0x00})), 3,
+         CParseResult::kTruncated},
+        {"four billion in ten bytes", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2}),
+         0, CParseResult::kTruncated},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(kLinksFileName);
+        WriteFile(path, c.bytes);
+        CLinkArray links;
+        const CLoadResult r = LoadLinks(path, links);
+        ASSERT_EQ(r.m_eState, CLoadResult::kDamaged);
+        EXPECT_EQ(r.m_parse.m_eDamage, c.damage);
+        EXPECT_EQ(links.size(), c.kept);
+        EXPECT_EQ(r.m_parse.m_nKept, c.kept);
+        EXPECT_EQ(ReadFile(r.m_strDamagedPath), c.bytes);
+        unlink(r.m_strDamagedPath.c_str());
+    }
+
+    CLinkArray links;
+    const CParseResult huge =
+        LinksFromBytes(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2}), links);
+    EXPECT_EQ(huge.m_nExpected, 0xFFFFFFFFu);
+    EXPECT_EQ(links.capacity(), 0u);  // the claim reserved nothing
+}
+
+TEST_F(StoresTest, AnEarlierDamagedFileIsNeverOverwritten) {
+    const std::string path = Path(kLinksFileName);
+    std::vector<std::string> aside;
+    for (int i = 0; i < 3; ++i) {
+        WriteFile(path, Bytes({0x01, 0x00, i}));
+        CLinkArray links;
+        const CLoadResult r = LoadLinks(path, links);
+        ASSERT_EQ(r.m_eState, CLoadResult::kDamaged);
+        ASSERT_FALSE(r.m_strDamagedPath.empty()) << r.m_strError;
+        EXPECT_EQ(r.m_strDamagedPath.rfind(path + ".damaged-", 0), 0u);
+        aside.push_back(r.m_strDamagedPath);
+    }
+    // Within one second the names go on with -2, -3.
+    if (aside[0].size() == aside[2].size() - 2) {
+        EXPECT_EQ(aside[1], aside[0] + "-2");
+        EXPECT_EQ(aside[2], aside[0] + "-3");
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadFile(aside[i]), Bytes({0x01, 0x00, i}));
+}
+
+TEST_F(StoresTest, UnreadableStoreIsReportedAndLeftInPlace) {
+    const std::string path = Path(kLinksFileName);
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    CLinkArray links;
+    links.push_back(NewLink("http://kept/"));
+    const CLoadResult r = LoadLinks(path, links);
+    EXPECT_EQ(r.m_eState, CLoadResult::kUnreadable);
+    EXPECT_FALSE(r.m_strError.empty());
+    EXPECT_EQ(links.size(), 1u);
+    rmdir(path.c_str());
+}
+
+TEST_F(StoresTest, FailedSaveLeavesTheOldFile) {
+    const std::string path = Path(kLinksFileName);
+    const std::string old = ThreeLinkFile();
+    WriteFile(path, old);
+    CLinkArray links;
+    for (int i = 0; i < 100; ++i) links.push_back(NewLink("http://h/" + std::to_string(i)));
+
+    // A file size limit makes the write fail as a full disk would.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = old.size() + 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const CSaveResult r = SaveLinks(path, links);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(r.m_bOk);
+    EXPECT_EQ(r.m_strPath, path);
+    EXPECT_FALSE(r.m_strError.empty());
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(ListDir(m_dir), std::vector<std::string>{"links.dat"});  // no temporary left
+
+    const CSaveResult noDir = SaveSettings(JoinPath(m_dir, "missing/data.ini"), CData());
+    EXPECT_FALSE(noDir.m_bOk);
+    EXPECT_EQ(noDir.m_strPath, JoinPath(m_dir, "missing/data.ini"));
+    EXPECT_FALSE(noDir.m_strError.empty());
+}
+
+TEST_F(StoresTest, SaveKeepsThePermissionsOfTheOldFile) {
+    const std::string path = Path(kSettingsFileName);
+    WriteFile(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(SaveSettings(path, CData()).m_bOk);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadFile(path).size(), 49u);
+}
+
+TEST(JoinPathTest, Separators) {
+    EXPECT_EQ(JoinPath("/home/u", "data.ini"), "/home/u/data.ini");
+    EXPECT_EQ(JoinPath("/", "links.dat"), "/links.dat");
+    EXPECT_EQ(JoinPath("", "links.dat"), "links.dat");
+}
+
+}  // namespace
