@@ -1,0 +1,159 @@
+// Windows-1252 <-> QString with a table of our own; one pass over the text either way.
+#include "platform/Win1252.h"
+
+#include <array>
+
+namespace {
+
+// The 32 bytes 0x80..0x9F are where Windows-1252 differs from Latin-1.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88..8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
+};
+
+constexpr std::array<char16_t, 256> MakeTable() {
+    std::array<char16_t, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        table[i] = static_cast<char16_t>(i);
+    }
+    for (int i = 0; i < 32; ++i) {
+        table[0x80 + i] = kHighControls[i];
+    }
+    return table;
+}
+
+constexpr std::array<char16_t, 256> kTable = MakeTable();
+
+// Characters above U+00FF that Windows-1252 holds; everything else up there is refused.
+bool ByteOfWide(char32_t ch, unsigned char& byte) {
+    for (int i = 0; i < 32; ++i) {
+        if (kHighControls[i] == ch) {
+            byte = static_cast<unsigned char>(0x80 + i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Decodes one character at i (a surrogate pair counts as one) and moves i past it.
+char32_t NextChar(QStringView text, qsizetype& i) {
+    const char16_t unit = text[i].unicode();
+    ++i;
+    if (QChar::isHighSurrogate(unit) && i < text.size() &&
+        QChar::isLowSurrogate(text[i].unicode())) {
+        const char16_t low = text[i].unicode();
+        ++i;
+        return QChar::surrogateToUcs4(unit, low);
+    }
+    return unit;
+}
+
+void AppendPercentUtf8(std::string& out, char32_t ch) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    unsigned char utf8[4];
+    int n = 0;
+    if (QChar::isSurrogate(ch) || ch > 0x10FFFF) {
+        ch = 0xFFFD;
+    }
+    if (ch < 0x80) {
+        utf8[n++] = static_cast<unsigned char>(ch);
+    } else if (ch < 0x800) {
+        utf8[n++] = static_cast<unsigned char>(0xC0 | (ch >> 6));
+        utf8[n++] = static_cast<unsigned char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        utf8[n++] = static_cast<unsigned char>(0xE0 | (ch >> 12));
+        utf8[n++] = static_cast<unsigned char>(0x80 | ((ch >> 6) & 0x3F));
+        utf8[n++] = static_cast<unsigned char>(0x80 | (ch & 0x3F));
+    } else {
+        utf8[n++] = static_cast<unsigned char>(0xF0 | (ch >> 18));
+        utf8[n++] = static_cast<unsigned char>(0x80 | ((ch >> 12) & 0x3F));
+        utf8[n++] = static_cast<unsigned char>(0x80 | ((ch >> 6) & 0x3F));
+        utf8[n++] = static_cast<unsigned char>(0x80 | (ch & 0x3F));
+    }
+    for (int k = 0; k < n; ++k) {
+        out += '%';
+        out += kHex[utf8[k] >> 4];
+        out += kHex[utf8[k] & 0x0F];
+    }
+}
+
+}  // namespace
+
+namespace Win1252 {
+
+char16_t CharOf(unsigned char byte) {
+    return kTable[byte];
+}
+
+bool ByteOf(char32_t ch, unsigned char& byte) {
+    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) {
+        byte = static_cast<unsigned char>(ch);
+        return true;
+    }
+    if (ch <= 0xFF) {
+        // Of the C1 controls only the five bytes without a glyph stand for themselves.
+        if (ch == 0x81 || ch == 0x8D || ch == 0x8F || ch == 0x90 || ch == 0x9D) {
+            byte = static_cast<unsigned char>(ch);
+            return true;
+        }
+        return false;
+    }
+    return ByteOfWide(ch, byte);
+}
+
+QString ToQString(std::string_view bytes) {
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char c : bytes) {
+        *out++ = kTable[static_cast<unsigned char>(c)];
+    }
+    return text;
+}
+
+CEncodeResult FromQString(QStringView text) {
+    CEncodeResult result;
+    result.bytes.resize(static_cast<size_t>(text.size()));
+    size_t n = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) {  // the common case, without a call
+            result.bytes[n++] = static_cast<char>(unit);
+            ++i;
+            continue;
+        }
+        const qsizetype at = i;
+        const char32_t ch = NextChar(text, i);
+        unsigned char byte = 0;
+        if (!ByteOf(ch, byte)) {
+            result.ok = false;
+            result.bytes.clear();
+            result.badIndex = at;
+            result.badChar = ch;
+            return result;
+        }
+        result.bytes[n++] = static_cast<char>(byte);
+    }
+    result.bytes.resize(n);
+    return result;
+}
+
+std::string FromQStringPercentEncoded(QStringView text) {
+    std::string out;
+    out.reserve(static_cast<size_t>(text.size()));
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char32_t ch = NextChar(text, i);
+        unsigned char byte = 0;
+        if (ByteOf(ch, byte)) {
+            out += static_cast<char>(byte);
+        } else {
+            AppendPercentUtf8(out, ch);
+        }
+    }
+    return out;
+}
+
+}  // namespace Win1252

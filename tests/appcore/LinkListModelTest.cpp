@@ -1,0 +1,198 @@
+// The link list model: headings, centred cells, the texts of a link's cells, and the
+// signals a view relies on when links are appended, reported on, emptied or loaded.
+#include "app/LinkListModel.h"
+
+#include <QSignalSpy>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<CLink> MakeLink(std::string fileName, int size, std::string status,
+                                std::string error) {
+    auto link = std::make_unique<CLink>();
+    link->m_strFileName = std::move(fileName);
+    link->m_iSize = size;
+    link->m_strStatus = std::move(status);
+    link->m_strError = std::move(error);
+    return link;
+}
+
+QString Cell(const CLinkListModel& model, int row, int column) {
+    return model.data(model.index(row, column), Qt::DisplayRole).toString();
+}
+
+}  // namespace
+
+TEST(LinkListModel, FourCentredColumnsWithTheirHeadings) {
+    CLinkArray links;
+    links.push_back(MakeLink("a.zip", 1, "local", ""));
+    CLinkListModel model(links);
+    ASSERT_EQ(model.columnCount(), 4);
+    const char* const headings[] = {"F I L E", "Size", "Status", "Error"};
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+                  QString::fromLatin1(headings[c]));
+        EXPECT_EQ(model.headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+                  int(Qt::AlignCenter));
+        EXPECT_EQ(model.data(model.index(0, c), Qt::TextAlignmentRole).toInt(),
+                  int(Qt::AlignCenter));
+        // Display only.
+        EXPECT_FALSE(model.flags(model.index(0, c)) & Qt::ItemIsEditable);
+        EXPECT_TRUE(model.flags(model.index(0, c)) & Qt::ItemIsSelectable);
+    }
+}
+
+TEST(LinkListModel, CellsShowTheLink) {
+    struct Case {
+        const char* fileName;
+        int size;
+        const char* status;
+        const char* error;
+        QString cells[4];
+    } const cases[] = {
+        {"", 0, "local", "", {"", "0", "local", ""}},  // URL ending in '/'
+        {"big.iso", 512, "finished", "no error", {"big.iso", "512", "finished", "no error"}},
+        {"x", -17, "downloading", "", {"x", "-17", "downloading", ""}},
+        {"x", INT_MIN, "reget", "", {"x", "-2147483648", "reget", ""}},
+        {"Gr\xFC\xDF"
+         "e \x80.txt",
+         1,
+         "finished",
+         "Datei \x84weg\x93",
+         {QString::fromUtf8("Grüße €.txt"), "1", "finished", QString::fromUtf8("Datei „weg“")}},
+    };
+    CLinkArray links;
+    for (const Case& c : cases) {
+        links.push_back(MakeLink(c.fileName, c.size, c.status, c.error));
+    }
+    CLinkListModel model(links);
+    ASSERT_EQ(model.rowCount(), int(std::size(cases)));
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int c = 0; c < 4; ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " column " << c);
+            EXPECT_EQ(Cell(model, row, c), cases[row].cells[c]);
+        }
+    }
+    EXPECT_FALSE(model.data(model.index(99, 0)).isValid());
+}
+
+TEST(LinkListModel, AppendTellsTheViewBeforeTheRowIsCounted) {
+    CLinkArray links;
+    CLinkListModel model(links);
+    int countBeforeInsert = -1;
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeInserted,
+                     [&] { countBeforeInsert = model.rowCount(); });
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    for (int i = 0; i < 3; ++i) {
+        links.push_back(MakeLink("f" + std::to_string(i), 0, "local", ""));
+        model.RowAppended();
+        ASSERT_EQ(inserted.count(), i + 1);
+        EXPECT_EQ(inserted.last().at(1).toInt(), i);  // first
+        EXPECT_EQ(inserted.last().at(2).toInt(), i);  // last
+        EXPECT_EQ(countBeforeInsert, i);
+        EXPECT_EQ(model.rowCount(), i + 1);
+        EXPECT_EQ(Cell(model, i, 0), QString("f%1").arg(i));
+    }
+    // Nothing new in the array: nothing to report.
+    model.RowAppended();
+    EXPECT_EQ(inserted.count(), 3);
+}
+
+TEST(LinkListModel, ChangedRowsRepaintTheirValueCells) {
+    CLinkArray links;
+    for (int i = 0; i < 5; ++i) {
+        links.push_back(MakeLink("f", 0, "local", ""));
+    }
+    CLinkListModel model(links);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    links[1]->m_iSize = 512;
+    links[1]->m_strStatus = "finished";
+    links[1]->m_strError = "no error";
+    model.RowChanged(1);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex(), model.index(1, 1));
+    EXPECT_EQ(changed[0][1].toModelIndex(), model.index(1, 3));
+    EXPECT_EQ(Cell(model, 1, 1), "512");
+    EXPECT_EQ(Cell(model, 1, 2), "finished");
+    EXPECT_EQ(Cell(model, 1, 3), "no error");
+    EXPECT_EQ(Cell(model, 1, 0), "f");
+
+    struct Case {
+        int first, last;
+        int top, bottom;  // -1: no signal
+    } const cases[] = {{0, 4, 0, 4}, {3, 99, 3, 4}, {-5, 1, 0, 1}, {7, 9, -1, -1}, {3, 2, -1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
+        changed.clear();
+        model.RowsChanged(c.first, c.last);
+        if (c.top < 0) {
+            EXPECT_EQ(changed.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(changed.count(), 1);
+        EXPECT_EQ(changed[0][0].toModelIndex(), model.index(c.top, 1));
+        EXPECT_EQ(changed[0][1].toModelIndex(), model.index(c.bottom, 3));
+    }
+}
+
+TEST(LinkListModel, EmptiedListResetsAndNeverReadsFreedLinks) {
+    CLinkArray links;
+    for (int i = 0; i < 3; ++i) {
+        links.push_back(MakeLink("f", i, "local", ""));
+    }
+    CLinkListModel model(links);
+    QTableView view;
+    view.setModel(&model);
+    view.selectRow(2);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    links.clear();
+    // Between the change and its report the old rows still exist for the view, but empty.
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_FALSE(model.data(model.index(2, 0)).isValid());
+    model.AllRowsRemoved();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(view.selectionModel()->hasSelection());
+
+    // The next link takes row 0.
+    links.push_back(MakeLink("new", 0, "local", ""));
+    model.RowAppended();
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(Cell(model, 0, 0), "new");
+}
+
+TEST(LinkListModel, LoadedRowsArriveInOneReset) {
+    CLinkArray links;
+    CLinkListModel model(links);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < 100000; ++i) {
+        links.push_back(MakeLink("f", i, "local", ""));
+    }
+    model.RowsLoaded();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(model.rowCount(), 100000);
+    EXPECT_EQ(Cell(model, 99999, 1), "99999");
+}
+
+TEST(LinkListModel, ColumnWidthsArePartsOfTheListWidth) {
+    struct Case {
+        int width;
+        std::array<int, 4> widths;
+    } const cases[] = {
+        {400, {120, 60, 100, 116}},
+        {533, {159, 79, 133, 154}},
+        {0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(CLinkListModel::ColumnWidths(c.width), c.widths);
+    }
+}
