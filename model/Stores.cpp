@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "model/Archive.h"
 #include "model/Data.h"
@@ -55,8 +56,15 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// A file's bytes, not zero-filled before they are read over.
+struct CFileBytes {
+    std::unique_ptr<char[]> m_pData;
+    std::size_t m_nSize = 0;
+    std::string_view View() const { return {m_pData.get(), m_nSize}; }
+};
+
 // Reads the whole file. Returns 0 on success, else the errno value (ENOENT: no file).
-int ReadWholeFile(const std::string& path, std::string& bytes) {
+int ReadWholeFile(const std::string& path, CFileBytes& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;
     struct stat st {};
@@ -69,12 +77,20 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
         ::close(fd);
         return EISDIR;
     }
-    bytes.clear();
-    if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t used = 0;
+    // The size from fstat is a hint: the loop also copes with a file that grows or
+    // shrinks meanwhile, or one without a size (a pipe).
+    std::size_t capacity =
+        S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096;
+    bytes.m_pData.reset(new char[capacity]);
+    bytes.m_nSize = 0;
     for (;;) {
-        if (used == bytes.size()) bytes.resize(std::max<std::size_t>(4096, bytes.size() * 2));
-        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (bytes.m_nSize == capacity) {
+            capacity *= 2;
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            std::memcpy(grown.get(), bytes.m_pData.get(), bytes.m_nSize);
+            bytes.m_pData = std::move(grown);
+        }
+        const ssize_t n = ::read(fd, bytes.m_pData.get() + bytes.m_nSize, capacity - bytes.m_nSize);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -82,9 +98,8 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
             return err;
         }
         if (n == 0) break;
-        used += static_cast<std::size_t>(n);
+        bytes.m_nSize += static_cast<std::size_t>(n);
     }
-    bytes.resize(used);
     ::close(fd);
     return 0;
 }
@@ -115,13 +130,14 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 template <typename Parse>
 CLoadResult LoadStore(const std::string& path, Parse parse) {
     CLoadResult r;
-    std::string bytes;
+    CFileBytes bytes;
     if (const int err = ReadWholeFile(path, bytes); err != 0) {
         r.m_eState = err == ENOENT ? CLoadResult::kMissing : CLoadResult::kUnreadable;
         if (err != ENOENT) r.m_strError = ErrorText(err);
         return r;
     }
-    r.m_parse = parse(bytes);
+    r.m_parse = parse(bytes.View());
+    bytes = CFileBytes();  // freed before the file is moved aside
     if (r.m_parse.Complete()) {
         r.m_eState = CLoadResult::kOk;
         return r;
@@ -134,6 +150,86 @@ CLoadResult LoadStore(const std::string& path, Parse parse) {
 
 std::atomic<unsigned> g_tempCounter{0};
 
+// Creates a temporary file beside `path`, lets `fill(fd)` write it (returning 0 or an errno
+// value), flushes it, and renames it over `path`. On failure the temporary file goes.
+template <typename Fill>
+CSaveResult WriteThroughTemp(const std::string& path, bool flushToDisk, Fill fill) {
+    const auto slash = path.rfind('/');
+    const std::string dir = Dirname(path);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+
+    // Our own unique name rather than mkstemp: open's mode goes through the umask, so a new
+    // store gets the permissions any new file of the user gets.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%u", static_cast<long>(::getpid()),
+                      g_tempCounter.fetch_add(1));
+        temp = (slash == std::string::npos ? std::string() : dir + "/") + "." + base + suffix;
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return Failure(path, errno);
+    }
+    if (fd < 0) return Failure(path, EEXIST);
+
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return Failure(path, err);
+    };
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(fd, old.st_mode & 07777);
+    }
+    if (const int err = fill(fd); err != 0) return fail(err);
+    if (flushToDisk && ::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return Failure(path, err);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return Failure(path, err);
+    }
+    if (flushToDisk) {
+        // The rename itself is only durable once the folder is flushed.
+        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+    }
+    return CSaveResult{true, path, {}};
+}
+
+// Serialises the link list into `chunk`, handing it to `drain` (false: a failed write)
+// whenever it has grown to `drainAt` bytes, and at the end. `formatFailed` tells a string
+// or count too long for the format.
+template <typename Drain>
+bool SerializeLinks(const CLinkArray& links, std::string& chunk, std::size_t drainAt, Drain drain,
+                    bool& formatFailed) {
+    CArchiveWriter ar(chunk);
+    ar.WriteCount(links.size());
+    bool first = true;
+    for (const auto& link : links) {
+        if (first) {
+            ar.WriteNewClass(kLinkSchema, kLinkClassName);
+            first = false;
+        } else {
+            ar.WriteClassRef(1);
+        }
+        link->Serialize(ar);
+        if (chunk.size() >= drainAt) {
+            if (!drain(chunk)) return false;
+            chunk.clear();
+        }
+    }
+    formatFailed = ar.Failed();
+    return formatFailed || chunk.empty() || drain(chunk);
+}
+
 }  // namespace
 
 bool SettingsToBytes(const CData& data, std::string& bytes) {
@@ -145,26 +241,18 @@ bool SettingsToBytes(const CData& data, std::string& bytes) {
 
 bool LinksToBytes(const CLinkArray& links, std::string& bytes) {
     bytes.clear();
-    // Most links are short; one pass to size the buffer saves the regrowth copies.
+    // One pass to size the buffer saves the copies of its regrowth.
     std::size_t size = 6;
     for (const auto& link : links) {
         size += 11 + 24 + 4 + 5 * 7 + link->m_strDownloadDir.size() + link->m_strError.size() +
                 link->m_strFileName.size() + link->m_strStatus.size() + link->m_strURL.size();
     }
     bytes.reserve(size);
-    CArchiveWriter ar(bytes);
-    ar.WriteCount(links.size());
-    bool first = true;
-    for (const auto& link : links) {
-        if (first) {
-            ar.WriteNewClass(kLinkSchema, kLinkClassName);
-            first = false;
-        } else {
-            ar.WriteClassRef(1);
-        }
-        link->Serialize(ar);
-    }
-    return !ar.Failed();
+    bool formatFailed = false;
+    SerializeLinks(
+        links, bytes, static_cast<std::size_t>(-1), [](std::string&) { return true; },
+        formatFailed);
+    return !formatFailed;
 }
 
 CParseResult SettingsFromBytes(std::string_view bytes, CData& data) {
@@ -225,68 +313,30 @@ CLoadResult LoadLinks(const std::string& path, CLinkArray& links) {
     return LoadStore(path, [&](std::string_view bytes) { return LinksFromBytes(bytes, links); });
 }
 
-CSaveResult SaveSettings(const std::string& path, const CData& data) {
+CSaveResult SaveSettings(const std::string& path, const CData& data, bool flushToDisk) {
     std::string bytes;
     if (!SettingsToBytes(data, bytes)) return Failure(path, EFBIG);
-    return WriteFileAtomically(path, bytes);
+    return WriteFileAtomically(path, bytes, flushToDisk);
 }
 
-CSaveResult SaveLinks(const std::string& path, const CLinkArray& links) {
-    std::string bytes;
-    if (!LinksToBytes(links, bytes)) return Failure(path, EFBIG);
-    return WriteFileAtomically(path, bytes);
+CSaveResult SaveLinks(const std::string& path, const CLinkArray& links, bool flushToDisk) {
+    // Written as it is serialised, in small pieces: a million links need no second copy of
+    // the whole file in memory.
+    constexpr std::size_t kChunk = 64 * 1024;
+    return WriteThroughTemp(path, flushToDisk, [&](int fd) {
+        std::string chunk;
+        chunk.reserve(kChunk + 4096);
+        bool formatFailed = false;
+        const bool written = SerializeLinks(
+            links, chunk, kChunk, [&](std::string& c) { return WriteAll(fd, c); }, formatFailed);
+        if (!written) return errno;
+        return formatFailed ? EFBIG : 0;
+    });
 }
 
 CSaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, bool flushToDisk) {
-    const auto slash = path.rfind('/');
-    const std::string dir = Dirname(path);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-
-    // Our own unique name rather than mkstemp: open's mode goes through the umask, so a new
-    // store gets the permissions any new file of the user gets.
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[64];
-        std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%u", static_cast<long>(::getpid()),
-                      g_tempCounter.fetch_add(1));
-        temp = (dir == "." && slash == std::string::npos ? std::string() : dir + "/") + "." + base +
-               suffix;
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return Failure(path, errno);
-    }
-    if (fd < 0) return Failure(path, EEXIST);
-
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return Failure(path, err);
-    };
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        ::fchmod(fd, old.st_mode & 07777);
-    }
-    if (!WriteAll(fd, bytes)) return fail(errno);
-    if (flushToDisk && ::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return Failure(path, err);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return Failure(path, err);
-    }
-    if (flushToDisk) {
-        // The rename itself is only durable once the folder is flushed.
-        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
-    }
-    return CSaveResult{true, path, {}};
+    return WriteThroughTemp(path, flushToDisk,
+                            [&](int fd) { return WriteAll(fd, bytes) ? 0 : errno; });
 }
 
 std::string MoveDamagedAside(const std::string& path, std::string& error) {

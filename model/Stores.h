@@ -70,8 +70,10 @@ struct CSaveResult {
 
 CLoadResult LoadSettings(const std::string& path, CData& data);
 CLoadResult LoadLinks(const std::string& path, CLinkArray& links);
-CSaveResult SaveSettings(const std::string& path, const CData& data);
-CSaveResult SaveLinks(const std::string& path, const CLinkArray& links);
+// Both write through a temporary file as WriteFileAtomically does (`flushToDisk` false only
+// for measurements). SaveLinks serialises as it writes, in small pieces.
+CSaveResult SaveSettings(const std::string& path, const CData& data, bool flushToDisk = true);
+CSaveResult SaveLinks(const std::string& path, const CLinkArray& links, bool flushToDisk = true);
 
 // Writes `bytes` to a new temporary file beside `path`, flushes it to disk (unless
 // `flushToDisk` is false, for measurements), and renames it over `path`. On any failure

@@ -115,6 +115,10 @@ TEST_F(StoresTest, CountFormsAt65534And65535Links) {
         // The second link refers to the class introduced by the first.
         EXPECT_EQ(bytes.substr(head.size() + 9 + 33, 2), Bytes({0x01, 0x80}));
 
+        // Saving streams the file in pieces; it must come out the same.
+        ASSERT_TRUE(SaveLinks(Path(kLinksFileName), links).m_bOk);
+        EXPECT_EQ(ReadFile(Path(kLinksFileName)), bytes);
+
         CLinkArray back;
         const CParseResult r = LinksFromBytes(bytes, back);
         EXPECT_TRUE(r.Complete());
