@@ -234,18 +234,21 @@ void CSimServer::QueueBytes(Connection& c, const std::string& bytes, int64_t now
     c.llLastDueMs = due;
 }
 
-void CSimServer::QueueReply(Connection& c, const std::string& command, const std::string& text,
+bool CSimServer::QueueReply(Connection& c, const std::string& command, const std::string& text,
                             int64_t nowMs) {
     const std::string word = CCommandHandler::CommandWord(command);
     const std::string shown = kavexsim::Printable(CCommandHandler::ForLog(command));
     if (m_options.SilentFor(word)) {
         Log(c, shown + " -> (no answer)");
-        return;
+        return false;
     }
     const bool garbage = m_options.GarbageFor(word);
     const std::string reply = garbage ? CCommandHandler::Garbage() : text;
     Log(c, shown + " -> " + (garbage ? std::string("(garbage)") : kavexsim::Printable(reply)));
-    if (c.bProxy) return QueueBytes(c, HttpResponse(200, reply), nowMs);
+    if (c.bProxy) {
+        QueueBytes(c, HttpResponse(200, reply), nowMs);
+        return true;
+    }
 
     std::string bytes = reply;
     bytes += '\0';
@@ -257,6 +260,7 @@ void CSimServer::QueueReply(Connection& c, const std::string& command, const std
     ++c.iReplies;
     if (m_options.m_iCloseAfter > 0 && c.iReplies >= m_options.m_iCloseAfter)
         c.bCloseAfterOutput = true;
+    return true;
 }
 
 void CSimServer::HandleDirect(Connection& c, const std::string& command, int64_t nowMs) {
@@ -274,7 +278,9 @@ void CSimServer::HandleProxy(Connection& c, int64_t nowMs) {
     const CProxyRequest request = CProxyRequest::Parse(c.strIn);
     if (request.eStatus == CProxyRequest::EStatus::Incomplete) return;
     c.strIn.clear();
-    c.bCloseAfterOutput = true;  // one request per connection, as the client uses it
+    // One request per connection, as the client uses it: no more is read from this peer,
+    // and it is closed once the answer is out (a silenced command keeps it open, unanswered).
+    c.bCloseAfterOutput = true;
     if (request.eStatus == CProxyRequest::EStatus::Bad) {
         const std::string answer = "ERROR " + kavexsim::Quote(request.strError);
         Log(c, "refused: " + answer);
@@ -297,7 +303,7 @@ void CSimServer::HandleProxy(Connection& c, int64_t nowMs) {
     c.session.strUser = request.strUser;
     c.llLoginSeq = ++m_llLoginCounter;
     const CSimReply reply = m_handler.Handle(request.strCommand, c.session, nowMs);
-    QueueReply(c, request.strCommand, reply.strText, nowMs);
+    if (!QueueReply(c, request.strCommand, reply.strText, nowMs)) c.bHoldOpen = true;
 }
 
 bool CSimServer::ReadFrom(Connection& c, int64_t nowMs) {
@@ -368,7 +374,7 @@ bool CSimServer::Flush(Connection& c, int64_t nowMs) {
     }
     if (c.uOutBytes > kMaxPendingOut) return false;
     if (c.out.empty() && c.bCloseAfterOutput && c.bPeerClosed) return false;
-    if (c.out.empty() && c.bCloseAfterOutput && !c.bLingering) {
+    if (c.out.empty() && c.bCloseAfterOutput && !c.bLingering && !c.bHoldOpen) {
         // Shut our side and read what the peer still sends (the proxy envelope's last bytes),
         // so the close is a clean end of stream and not a reset that could eat our reply.
         shutdown(c.fd, SHUT_WR);

@@ -55,6 +55,7 @@ private:
         int iReplies = 0;
         bool bCloseAfterOutput = false;  // take no more commands; close once all is sent
         bool bLingering = false;         // write side shut, draining what the peer still sends
+        bool bHoldOpen = false;          // an unanswered proxy request: never close it ourselves
         bool bPeerClosed = false;        // the peer has ended its side; our replies still go out
         int64_t llLingerUntilMs = 0;
         int64_t llLoginSeq = 0;
@@ -69,7 +70,8 @@ private:
     bool Flush(Connection& c, int64_t nowMs);
     void HandleDirect(Connection& c, const std::string& command, int64_t nowMs);
     void HandleProxy(Connection& c, int64_t nowMs);
-    void QueueReply(Connection& c, const std::string& command, const std::string& text,
+    // False when the fault switches leave the command unanswered.
+    bool QueueReply(Connection& c, const std::string& command, const std::string& text,
                     int64_t nowMs);
     void QueueBytes(Connection& c, const std::string& bytes, int64_t nowMs);
     void Log(const Connection& c, const std::string& text) const;
