@@ -1,0 +1,35 @@
+// What the server connection needs from the main window: message boxes, the status line, the
+// command window's incoming pane, the list rows, the link list and the settings.
+#pragma once
+
+#include <string>
+
+#include "model/Data.h"
+#include "model/Link.h"
+
+enum class EMessageIcon { None, Information, Error };
+
+// Every call comes on the event loop's thread from inside a connection operation or socket
+// event. MessageBox is modal: while it is open, further socket events and user actions may run,
+// so the connection re-checks its state after each box.
+class IConnectionHost {
+public:
+    virtual ~IConnectionHost() = default;
+
+    // A box owned by the main window, with an OK button. Texts are Windows-1252.
+    virtual void MessageBox(const std::string& text, const std::string& title,
+                            EMessageIcon icon) = 0;
+    // 1: the server accepted the login ("Verbunden", button "Trennen"). 0: no connection
+    // stands any more ("Nicht verbunden", button "Verbinden"): a close, a Disconnect, a
+    // cancelled attempt, or a connect attempt that failed on every port.
+    virtual void SetStatusText(int connected) = 0;
+    // A direct connect attempt has begun; the button reads "Trennen" until SetStatusText
+    // reports its outcome (1 after the login, 0 when it fails or is cancelled).
+    virtual void ConnectStarted() = 0;
+    // Every reply after the login, as received (proxy answers unwrapped).
+    virtual void AppendIncoming(const std::string& text) = 0;
+    // The link's server state changed: redraw its row.
+    virtual void UpdateListEntry(CLink& link) = 0;
+    virtual CLinkArray& Links() = 0;
+    virtual CData& Data() = 0;
+};

@@ -1,0 +1,138 @@
+// The client's one link to the server: the login over a direct connection, or one proxy
+// connection per command; the framing of messages both ways, the reply grammar and the two
+// reply-driven batches that submit links and poll their state.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "net/ConnectionHost.h"
+#include "net/Socket.h"
+
+// Copies word `index` of `src` into `dest` (at most size - 1 characters, NUL-ended) and
+// returns true, or leaves `dest` empty and returns false when there is no such word. Words
+// are split at spaces; a word opening with a double quote runs to the next quote; an LF ends
+// a word, and after an unquoted word it ends the text. `dest` may be `src` itself.
+bool GetWord(char* dest, const char* src, int index, int size);
+
+class CServerConnection : public ISocketEvents {
+public:
+    // Each connect attempt on one port gives up after this long, so a host that drops
+    // packets costs at most ten times this before the user hears of it.
+    static constexpr int kConnectTimeoutMs = 3000;
+    // A reply that grows this long without its NUL is handled as it stands, so the buffer
+    // stays bounded whatever the peer sends.
+    static constexpr std::size_t kMaxReplySize = 64 * 1024;
+    // The connection tries the configured port and the ones after it, this many in all.
+    static constexpr int kPortCount = 10;
+    // The request kinds of SendCommand.
+    static constexpr int kCommand = 0;
+    static constexpr int kSubmitBatch = 1;
+    static constexpr int kStatusBatch = 3;
+
+    explicit CServerConnection(ISocketFactory& factory);
+    ~CServerConnection() override;
+    CServerConnection(const CServerConnection&) = delete;
+    CServerConnection& operator=(const CServerConnection&) = delete;
+
+    void SetMainDialog(IConnectionHost* host);
+    void ResetBatch(int ignored);
+
+    // Starts connecting to the server (asynchronously) and logs in once connected. True
+    // when logged in already, in proxy mode, while an attempt is under way, or when the
+    // attempt has begun; false when no socket could be made (the user has been told).
+    bool OpenConnection();
+    void HandleLoginReply(const std::string& text);
+    // Ends the connection or the attempt under way; the error code is not used. Also the
+    // Disconnect command, with 10.
+    void OnClose(int error);
+
+    // Hands over one request: kind 0 sends `text`, kind 1 starts the submission batch, kind
+    // 3 the status batch. Refused silently while not logged in outside proxy mode, or while a
+    // request or a batch is outstanding.
+    void SendCommand(int kind, std::string text);
+    // In proxy mode: wraps `text` in the HEAD envelope, replaces it with the envelope, hands
+    // it to SendThroughProxy and returns true (also when the request had to be refused, with
+    // a message). False outside proxy mode, with `text` unchanged.
+    bool BuildProxyEnvelope(std::string& text);
+    void SendThroughProxy(std::string envelope);
+
+    void SubmitNextLink();
+    void SendUpdate();
+    // Shows the batch state in an "INFO" box.
+    void DumpMode(int ignored);
+    // Index of the first link carrying the job ID, or -1.
+    int FindLinkByID(int id) const;
+
+    // Bytes arrived on the current socket; every complete reply among them is handled.
+    void OnReceive(const char* data, std::size_t size);
+
+    // True while a direct connect attempt is under way.
+    bool IsConnecting() const { return m_eSocket == ESocket::DirectConnecting; }
+    // True while a direct connection stands or is being made (logged in or not).
+    bool IsOpen() const {
+        return m_eSocket == ESocket::DirectConnecting || m_eSocket == ESocket::Direct;
+    }
+    bool IsLoggedIn() const { return m_bLoggedIn; }
+
+    // The socket's events.
+    void OnSocketConnected() override;
+    void OnSocketConnectFailed(int error) override;
+    void OnSocketData(const char* data, std::size_t size) override;
+    void OnSocketClosed(int error) override;
+
+    // The state fields, in this order; public so the window's Debug view and the tests
+    // can read them.
+    int m_iUpdate = 0;
+    bool m_bBusy = false;
+    int m_bViaProxy = 0;
+    bool m_bTransmitting = false;
+    int m_iActual = 0;
+    bool m_bLoggedIn = false;
+    IConnectionHost* m_pMainDialog = nullptr;
+
+private:
+    // What the one socket currently is.
+    enum class ESocket { None, DirectConnecting, Direct, ProxyConnecting, Proxy };
+
+    // One reply, whole: echo, keywords, batch steps.
+    void HandleReply(std::string text, bool fromProxy);
+    // Takes the complete replies out of the buffer and handles them in order.
+    void ProcessBuffer();
+    // Sends one message directly or through the proxy; when nothing can go out, the request
+    // is ended so the gate opens again.
+    void SendMessage(std::string text);
+    // Releases the socket without any event and forgets what belonged to it.
+    void ReleaseSocket();
+    // A request that can get no reply any more: the gate opens again.
+    void EndRequest();
+    void ShowBox(const std::string& text, const std::string& title, EMessageIcon icon);
+    int LinkCount() const;
+    // Word `index` of the reply, through the reused word buffer.
+    std::string WordAt(const char* reply, int index);
+
+    void GetReplyStep(const char* reply, bool reget);
+    void StatusReplyStep(const char* reply);
+
+    ISocketFactory& m_factory;
+    std::unique_ptr<ISocket> m_pSocket;
+    ESocket m_eSocket = ESocket::None;
+    // Bumped whenever the socket goes, so bytes of a gone connection are never handled.
+    unsigned m_uGeneration = 0;
+    std::string m_strBuffer;
+    // The bytes that go out once the socket stands: the login or the envelope (both hold the
+    // password, so they are wiped as soon as they are sent or dropped).
+    std::string m_strPending;
+    std::string m_strHost;
+    int m_iPort = 0;
+    int m_iPortOffset = 0;
+    // The proxy connection has delivered its answer.
+    bool m_bProxyAnswered = false;
+    // Set while replies are handled, so bytes arriving from inside a modal box queue up.
+    bool m_bInReceive = false;
+    // Bumped by every batch step, to tell whether a reply advanced the batch.
+    unsigned m_uBatchSteps = 0;
+    // Word buffer reused for every reply.
+    char m_szWord[4096];
+};

@@ -1,0 +1,132 @@
+// A scripted socket, its factory and a recording main window for driving the connection
+// with bytes and events alone.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/ConnectionHost.h"
+#include "net/Socket.h"
+
+// What one socket saw; outlives the socket so tests can look after the connection dropped it.
+struct FakeSocketRecord {
+    struct ConnectCall {
+        std::string host;
+        int port;
+        int timeoutMs;
+    };
+    ISocketEvents* events = nullptr;
+    std::vector<ConnectCall> connects;
+    std::vector<std::string> sent;
+    bool connected = false;
+    bool closed = false;
+    bool destroyed = false;
+    bool Live() const { return !closed && !destroyed; }
+};
+
+class FakeSocket : public ISocket {
+public:
+    explicit FakeSocket(std::shared_ptr<FakeSocketRecord> record) : m_record(std::move(record)) {}
+    ~FakeSocket() override { m_record->destroyed = true; }
+    void Connect(const std::string& host, int port, int timeoutMs) override {
+        m_record->connects.push_back({host, port, timeoutMs});
+        m_record->connected = false;
+    }
+    bool Send(const std::string& bytes) override {
+        if (!m_record->connected || m_record->closed) return false;
+        m_record->sent.push_back(bytes);
+        return true;
+    }
+    void Close() override { m_record->closed = true; }
+
+private:
+    std::shared_ptr<FakeSocketRecord> m_record;
+};
+
+class FakeSocketFactory : public ISocketFactory {
+public:
+    std::unique_ptr<ISocket> CreateSocket(ISocketEvents& events) override {
+        if (failCreate) return nullptr;
+        auto record = std::make_shared<FakeSocketRecord>();
+        record->events = &events;
+        sockets.push_back(record);
+        return std::make_unique<FakeSocket>(record);
+    }
+    int LastError() const override { return 24; }
+
+    FakeSocketRecord& Last() { return *sockets.back(); }
+    // Events as the platform would deliver them, only to a live socket.
+    bool Connected() {
+        if (sockets.empty() || !Last().Live()) return false;
+        Last().connected = true;
+        Last().events->OnSocketConnected();
+        return true;
+    }
+    bool Refuse(int error = 111) {
+        if (sockets.empty() || !Last().Live()) return false;
+        Last().events->OnSocketConnectFailed(error);
+        return true;
+    }
+    bool Receive(const std::string& bytes) {
+        if (sockets.empty() || !Last().Live()) return false;
+        Last().events->OnSocketData(bytes.data(), bytes.size());
+        return true;
+    }
+    bool PeerClose(int error = 0) {
+        if (sockets.empty() || !Last().Live()) return false;
+        Last().events->OnSocketClosed(error);
+        return true;
+    }
+    // Everything sent on every socket, in order.
+    std::vector<std::string> AllSent() const {
+        std::vector<std::string> all;
+        for (const auto& s : sockets) all.insert(all.end(), s->sent.begin(), s->sent.end());
+        return all;
+    }
+
+    bool failCreate = false;
+    std::vector<std::shared_ptr<FakeSocketRecord>> sockets;
+};
+
+class FakeHost : public IConnectionHost {
+public:
+    struct Box {
+        std::string text;
+        std::string title;
+        EMessageIcon icon;
+    };
+    void MessageBox(const std::string& text, const std::string& title, EMessageIcon icon) override {
+        boxes.push_back({text, title, icon});
+        if (onBox) {
+            auto hook = std::move(onBox);
+            onBox = nullptr;
+            hook();
+        }
+    }
+    void SetStatusText(int connected) override { status.push_back(connected); }
+    void ConnectStarted() override { ++connectStarted; }
+    void AppendIncoming(const std::string& text) override { incoming.push_back(text); }
+    void UpdateListEntry(CLink& link) override { updated.push_back(link.m_iListID); }
+    CLinkArray& Links() override { return links; }
+    CData& Data() override { return data; }
+
+    CLink& AddLink(const std::string& url, const std::string& state = "local", int id = 0) {
+        auto link = std::make_unique<CLink>(url, id, 0, state);
+        link->SetOptions("C:\\dl", 6, 3, 5);
+        link->m_iListID = static_cast<int>(links.size());
+        links.push_back(std::move(link));
+        return *links.back();
+    }
+
+    std::vector<Box> boxes;
+    std::vector<int> status;
+    int connectStarted = 0;
+    std::vector<std::string> incoming;
+    std::vector<int> updated;
+    CLinkArray links;
+    CData data;
+    // Runs once, from inside the next box, as a nested event loop would.
+    std::function<void()> onBox;
+};
