@@ -65,7 +65,8 @@ struct CFileBytes {
 
 // Reads the whole file. Returns 0 on success, else the errno value (ENOENT: no file).
 int ReadWholeFile(const std::string& path, CFileBytes& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a fifo in place of a store must not hold the start-up waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -73,9 +74,9 @@ int ReadWholeFile(const std::string& path, CFileBytes& bytes) {
         ::close(fd);
         return err;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return EISDIR;
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     }
     // The size from fstat is a hint: the loop also copes with a file that grows or
     // shrinks meanwhile, or one without a size (a pipe).

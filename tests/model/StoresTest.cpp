@@ -333,16 +333,25 @@ TEST_F(StoresTest, AnEarlierDamagedFileIsNeverOverwritten) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadFile(aside[i]), Bytes({0x01, 0x00, i}));
 }
 
+// Neither a folder nor a fifo in place of links.dat may hang the start or be moved away.
 TEST_F(StoresTest, UnreadableStoreIsReportedAndLeftInPlace) {
     const std::string path = Path(kLinksFileName);
-    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
-    CLinkArray links;
-    links.push_back(NewLink("http://kept/"));
-    const CLoadResult r = LoadLinks(path, links);
-    EXPECT_EQ(r.m_eState, CLoadResult::kUnreadable);
-    EXPECT_FALSE(r.m_strError.empty());
-    EXPECT_EQ(links.size(), 1u);
-    rmdir(path.c_str());
+    const std::pair<const char*, int (*)(const char*)> cases[] = {
+        {"folder", [](const char* p) { return mkdir(p, 0700); }},
+        {"fifo", [](const char* p) { return mkfifo(p, 0600); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(make(path.c_str()), 0);
+        CLinkArray links;
+        links.push_back(NewLink("http://kept/"));
+        const CLoadResult r = LoadLinks(path, links);
+        EXPECT_EQ(r.m_eState, CLoadResult::kUnreadable);
+        EXPECT_FALSE(r.m_strError.empty());
+        EXPECT_EQ(links.size(), 1u);
+        EXPECT_EQ(ListDir(m_dir), std::vector<std::string>{"links.dat"});
+        remove(path.c_str());
+    }
 }
 
 TEST_F(StoresTest, FailedSaveLeavesTheOldFile) {
