@@ -1,6 +1,18 @@
 // The two store files: data.ini (the settings record alone) and links.dat (the link list
 // as an object array). Loading keeps what a damaged file still holds and moves the file
 // aside; saving goes through a temporary file, so a failed save leaves the old file whole.
+//
+// How the main window uses it (dir = the start directory):
+//   LoadStores: LoadSettings(JoinPath(dir, kSettingsFileName), m_data), then, when the
+//     password came out empty, ask the IPasswordStore (model/PasswordStore.h) for it;
+//     LoadLinks(JoinPath(dir, kLinksFileName), m_links), then a row for every link (their
+//     m_iListID are as stored). kDamaged and kUnreadable are worth a German message with
+//     m_parse.m_nKept, m_strDamagedPath or m_strError; kMissing is the normal first start.
+//     Note that an unreadable store (kUnreadable) would be replaced by the next save.
+//   SaveStores: StorePassword(m_data.m_strPassword), SaveSettings, then SaveLinks; each
+//     result names the file and the system's reason when it failed. To write elsewhere
+//     (another thread), serialise with SettingsToBytes / LinksToBytes on the UI thread and
+//     hand the bytes to WriteFileAtomically.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +30,9 @@ inline constexpr std::size_t kSettingsFieldCount = 13;
 
 // --- bytes <-> records (no file access; safe to call on any thread for separate objects)
 
-// Both replace `bytes`. They return false only when a string or the count is 4 GiB or more,
-// which the file format cannot hold.
+// SettingsToBytes and LinksToBytes replace `bytes`. They return false only when a string or
+// the count is 4 GiB or more, which the file format cannot hold.
+
 // The record, with an empty password field.
 bool SettingsToBytes(const CData& data, std::string& bytes);
 // The count, the class introduction before the first link, a class reference before each
