@@ -10,6 +10,8 @@ CSaveScheduler::CSaveScheduler(Serializer serialize, QObject* parent)
 CSaveScheduler::CSaveScheduler(Serializer serialize, Writer writer, QObject* parent)
     : QObject(parent), m_serialize(std::move(serialize)), m_write(std::move(writer)) {
     m_timer.setSingleShot(true);
+    // A coarse timer may fire a little early, which would crowd two saves into one gap.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (!m_bInFlight) {  // else the end of that write schedules again
             StartSave();

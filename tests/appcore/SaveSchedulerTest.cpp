@@ -83,9 +83,14 @@ TEST(SaveScheduler, BurstOfChangesIsOneSaveOfTheLastState) {
 }
 
 TEST(SaveScheduler, StreamOfChangesIsRateLimitedAndEndsSaved) {
-    QTemporaryDir dir;
-    FakeStores stores{dir.filePath("links.dat").toStdString()};
-    CSaveScheduler scheduler(std::ref(stores));
+    FakeStores stores{"/mem/links.dat"};
+    std::mutex lastMutex;
+    std::string last;
+    CSaveScheduler scheduler(std::ref(stores), [&](const CSaveFile& file) {
+        std::lock_guard<std::mutex> lock(lastMutex);
+        last = file.bytes;
+        return CSaveResult{true, file.path, ""};
+    });
     const int gapMs = 100;
     scheduler.SetIntervals(5, gapMs);
 
@@ -112,7 +117,8 @@ TEST(SaveScheduler, StreamOfChangesIsRateLimitedAndEndsSaved) {
     EXPECT_GE(savesDuringStream, 2);
     // The last change is saved after the stream.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !scheduler.IsUnsaved(); }, 5000));
-    EXPECT_EQ(ReadFile(stores.path), "state 150");
+    std::lock_guard<std::mutex> lock(lastMutex);
+    EXPECT_EQ(last, "state 150");
 }
 
 TEST(SaveScheduler, FailedWriteKeepsTheOldFileAndIsReportedOnce) {
