@@ -128,7 +128,7 @@ CSimOptionsResult ParseSimOptions(const std::vector<std::string>& args) {
                 return fail("--duration needs milliseconds (0 to 86400000)");
             o.m_iDurationMs = static_cast<int>(n);
         } else if (name == "--size") {
-            if (!number(0, 1LL << 31, n)) return fail("--size needs bytes (0 to 2147483648)");
+            if (!number(0, 2147483647, n)) return fail("--size needs bytes (0 to 2147483647)");
             o.m_llSize = n;
         } else if (name == "--fail-pattern") {
             if (!takeValue()) return fail("--fail-pattern needs a pattern such as *fail*");

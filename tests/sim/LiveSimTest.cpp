@@ -231,7 +231,7 @@ TEST_F(Sim, VerboseLinesNeverShowThePassword) {
 // Each fault switch, seen from a peer that reads as the client does.
 TEST_F(Sim, FaultSwitches) {
     {
-        Start({"--pieces", "3", "--piece-delay", "30"});
+        Start({"--pieces", "3", "--piece-delay", "60"});
         CTestClient c;
         Login(c);
         EXPECT_GT(c.LastReads(), 1);  // "LOGIN OK" came in pieces
