@@ -100,7 +100,13 @@ void CSaveScheduler::TakeFinished() {
     if (!AbsorbFinished(result)) {
         return;  // FlushNow took it already
     }
-    if (!result.m_bOk) {
+    if (result.m_bOk) {
+        m_lastReported.reset();
+    } else if (!m_lastReported || m_lastReported->m_strPath != result.m_strPath ||
+               m_lastReported->m_strError != result.m_strError) {
+        // The same failure again (the disk is still full) is not news: one message box, not
+        // one per change, stacking up while the first is still open.
+        m_lastReported = result;
         emit SaveFailed(result);
     }
     emit SaveFinished(result.m_bOk);
@@ -127,6 +133,9 @@ CSaveResult CSaveScheduler::FlushNow() {
     // The worker is idle (its one job is done), so this write cannot overlap another.
     result = WriteBatch(batch);
     m_bFailed = !result.m_bOk;
+    if (result.m_bOk) {
+        m_lastReported.reset();
+    }
     return result;
 }
 

@@ -64,8 +64,10 @@ public:
     static int DelayBeforeSave(qint64 now, qint64 lastStart, int firstDelayMs, int minGapMs);
 
 signals:
-    // A save in the background failed; once per failed save, on the UI thread. The changes
-    // stay unsaved: the next Changed() or FlushNow() tries again.
+    // A save in the background failed; on the UI thread, once per failure: a later save
+    // that fails on the same file for the same reason is reported again only after a save
+    // succeeded in between. The changes stay unsaved: the next Changed() or FlushNow() tries
+    // again.
     void SaveFailed(const CSaveResult& failure);
     // A background save ended (ok or not); for callers that want to know the disk is current.
     void SaveFinished(bool ok);
@@ -87,9 +89,10 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_iLastSaveStart = -1;
-    bool m_bChanged = false;   // changed since the last serialising
-    bool m_bFailed = false;    // the last write failed: its data is still unsaved
-    bool m_bInFlight = false;  // a batch is with the worker
+    bool m_bChanged = false;                    // changed since the last serialising
+    bool m_bFailed = false;                     // the last write failed: its data is still unsaved
+    bool m_bInFlight = false;                   // a batch is with the worker
+    std::optional<CSaveResult> m_lastReported;  // the failure SaveFailed told of last
 
     // Shared with the worker, under m_mutex.
     mutable std::mutex m_mutex;

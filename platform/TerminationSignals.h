@@ -22,7 +22,9 @@ public:
     bool IsInstalled() const { return m_bInstalled; }
 
 signals:
-    // The system asks the program to end; connect it to the window's close request.
+    // The system asks the program to end; connect it to the window's close request. At the
+    // end of the desktop session it is emitted from within the session manager's request,
+    // which expects the data saved when the slot returns (save synchronously there).
     void TerminationRequested();
 
 private:

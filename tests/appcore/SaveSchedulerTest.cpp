@@ -288,3 +288,31 @@ TEST(SaveScheduler, ChangesDuringAWriteAreSavedAfterIt) {
     std::lock_guard<std::mutex> lock(lastMutex);
     EXPECT_EQ(last, "state 5");
 }
+
+TEST(SaveScheduler, TheSameFailureIsReportedAgainOnlyAfterASuccess) {
+    // Each entry: what the next write returns ("" = success).
+    std::vector<std::string> outcomes = {"Kein Platz", "Kein Platz", "Zugriff verweigert", "",
+                                         "Kein Platz"};
+    size_t next = 0;
+    CSaveScheduler scheduler(
+        [] {
+            return CSaveBatch{{"/x/links.dat", "l"}};
+        },
+        [&](const CSaveFile& file) {
+            const std::string& error = outcomes[next++];
+            return CSaveResult{error.empty(), file.path, error};
+        });
+    scheduler.SetIntervals(0, 0);
+    std::vector<std::string> reported;
+    QObject::connect(&scheduler, &CSaveScheduler::SaveFailed,
+                     [&](const CSaveResult& r) { reported.push_back(r.m_strError); });
+    int finished = 0;
+    QObject::connect(&scheduler, &CSaveScheduler::SaveFinished, [&] { ++finished; });
+
+    for (size_t i = 1; i <= outcomes.size(); ++i) {
+        scheduler.Changed();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished == int(i); }, 5000));
+    }
+    EXPECT_EQ(reported,
+              (std::vector<std::string>{"Kein Platz", "Zugriff verweigert", "Kein Platz"}));
+}
