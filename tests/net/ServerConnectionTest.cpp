@@ -200,6 +200,18 @@ TEST_F(DirectTest, LoginWithLinksStartsTheSubmissionBatch) {
     EXPECT_TRUE(conn.m_bTransmitting);
 }
 
+TEST_F(DirectTest, CloseWhileTheLoginBoxIsOpenStartsNoBatch) {
+    host.AddLink("http://a/x.zip");
+    conn.OpenConnection();
+    factory.Connected();
+    host.onBox = [&] { factory.PeerClose(); };
+    factory.Receive("LOGIN OK\0"s);
+    EXPECT_FALSE(conn.m_bLoggedIn);
+    EXPECT_EQ(factory.Last().sent.size(), 1u);
+    EXPECT_FALSE(conn.m_bBusy);
+    EXPECT_EQ(host.status, (std::vector<int>{1, 0}));
+}
+
 TEST_F(DirectTest, LoginWithEmptyListSendsNothingMore) {
     LogIn();
     EXPECT_EQ(Sent().size(), 1u);
