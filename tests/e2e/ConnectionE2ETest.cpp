@@ -1,0 +1,233 @@
+// The server connection over the real event-loop socket against kavex-sim on 127.0.0.1:
+// login and the port walk, job batches, server queries, proxy mode, and servers that close
+// in the middle or never answer.
+#include "net/ServerConnection.h"
+#include "platform/QtSocket.h"
+#include "sim/SimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CBox {
+    std::string text;
+    std::string title;
+    EMessageIcon icon;
+};
+
+// The main window's side, recorded: boxes return at once, as if the user pressed OK.
+class CHost : public IConnectionHost {
+public:
+    void MessageBox(const std::string& text, const std::string& title, EMessageIcon icon) override {
+        boxes.push_back({text, title, icon});
+    }
+    void SetStatusText(int connected) override { status.push_back(connected); }
+    void ConnectStarted() override { ++connectStarts; }
+    void AppendIncoming(const std::string& text) override { incoming.push_back(text); }
+    void UpdateListEntry(CLink&) override { ++rowUpdates; }
+    CLinkArray& Links() override { return links; }
+    CData& Data() override { return data; }
+
+    void AddLink(const std::string& url) {
+        auto link = std::make_unique<CLink>(url, 0, 0, "local");
+        link->SetOptions("/downloads", 6, 3, 5);
+        link->m_iListID = static_cast<int>(links.size());
+        links.push_back(std::move(link));
+    }
+    bool HasBox(const std::string& title) const {
+        for (const CBox& b : boxes)
+            if (b.title == title) return true;
+        return false;
+    }
+    const CBox* Box(const std::string& title) const {
+        for (const CBox& b : boxes)
+            if (b.title == title) return &b;
+        return nullptr;
+    }
+    std::string State(int i) const {
+        std::string file, status, error;
+        int id = 0, size = 0;
+        links[i]->GetInfo(file, id, size, status, error);
+        return status;
+    }
+
+    std::vector<CBox> boxes;
+    std::vector<int> status;
+    std::vector<std::string> incoming;
+    int connectStarts = 0;
+    int rowUpdates = 0;
+    CLinkArray links;
+    CData data;
+};
+
+bool RunUntil(const std::function<bool()>& done, int boundMs = 10000) {
+    QDeadlineTimer deadline(boundMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void RunFor(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class ConnectionE2E : public ::testing::Test {
+protected:
+    // Starts the sim with `args` and aims the settings at it.
+    void StartSim(const std::vector<std::string>& args, bool proxy = false, int portShift = 0) {
+        std::string error;
+        ASSERT_TRUE(sim.Start(args, error)) << error;
+        host.data.SetServer("127.0.0.1", sim.ServerPort() - portShift, "anna", "geheim", proxy,
+                            "127.0.0.1", sim.ProxyPort());
+        connection.SetMainDialog(&host);
+    }
+    void LogIn() {
+        ASSERT_TRUE(connection.OpenConnection());
+        ASSERT_TRUE(RunUntil([&] { return connection.IsLoggedIn(); }));
+        ASSERT_TRUE(RunUntil([&] { return host.HasBox("Information"); }));
+    }
+    bool Idle() const { return !connection.m_bBusy && !connection.m_bTransmitting; }
+
+    CSimProcess sim;
+    CHost host;
+    CQtSocketFactory factory;
+    CServerConnection connection{factory};
+};
+
+// The whole road of three jobs: login submits them, a status batch polls them, and the
+// three queries show their boxes.
+TEST_F(ConnectionE2E, LogsInSubmitsPollsAndQueries) {
+    StartSim({"--user", "anna", "--password", "geheim", "--duration", "60000"});
+    host.AddLink("http://example.invalid/a/one.iso");
+    host.AddLink("http://example.invalid/two.zip");
+    host.AddLink("http://example.invalid/three.tar");
+    LogIn();
+    EXPECT_EQ(host.boxes[0].text, "Mit Server verbunden");
+    EXPECT_EQ(host.status.back(), 1);
+
+    ASSERT_TRUE(RunUntil([&] { return Idle() && host.State(2) == "downloading"; }));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(host.links[i]->GetID(), i + 1);
+        EXPECT_EQ(host.State(i), "downloading");
+    }
+
+    connection.SendCommand(CServerConnection::kStatusBatch, "");
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(host.incoming.size(), 6u);
+    EXPECT_EQ(host.incoming[3].rfind("STATUS 1 \"one.iso\" ", 0), 0u) << host.incoming[3];
+
+    struct CQuery {
+        const char* command;
+        const char* title;
+        std::string text;
+    };
+    const CQuery queries[] = {
+        {"USERS", "Users", "anna\n"},
+        {"VERSION", "Version", "Kavex-Server Version: 2.0"},
+        {"VAR", "Var", "Downloads: 3\nQueued: 0\nFinished: 0\nUsers online: 1"},
+    };
+    for (const CQuery& q : queries) {
+        SCOPED_TRACE(q.command);
+        connection.SendCommand(CServerConnection::kCommand, q.command);
+        ASSERT_TRUE(RunUntil([&] { return host.HasBox(q.title); }));
+        EXPECT_EQ(host.Box(q.title)->text, q.text);
+        EXPECT_TRUE(Idle());
+    }
+    for (const std::string& line : host.incoming)
+        EXPECT_EQ(line.find("geheim"), std::string::npos) << "the password is echoed nowhere";
+}
+
+// The server listens three ports above the configured one: three refusals, then the login.
+TEST_F(ConnectionE2E, WalksThePortsUpToTheServer) {
+    StartSim({"--walk", "3"}, false, 3);
+    LogIn();
+    EXPECT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "Mit Server verbunden");
+}
+
+// Proxy mode: no login, one proxy connection per request, and each answer unwrapped.
+TEST_F(ConnectionE2E, ProxyModeCarriesQueriesAndBatches) {
+    StartSim({"--user", "anna", "--password", "geheim", "--duration", "60000"}, true);
+    EXPECT_TRUE(connection.OpenConnection()) << "proxy mode needs no connection";
+    connection.SendCommand(CServerConnection::kCommand, "VERSION");
+    ASSERT_TRUE(RunUntil([&] { return host.HasBox("Version") && Idle(); }));
+    EXPECT_EQ(host.Box("INFO")->text, "VERSION Kavex-Server 2.0");
+    EXPECT_EQ(host.Box("Version")->text, "Kavex-Server Version: 2.0");
+
+    host.AddLink("http://example.invalid/p1.iso");
+    host.AddLink("http://example.invalid/p2.iso");
+    connection.SendCommand(CServerConnection::kSubmitBatch, "");
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(host.State(0), "downloading");
+    EXPECT_EQ(host.State(1), "downloading");
+    connection.SendCommand(CServerConnection::kStatusBatch, "");
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(host.incoming.back().rfind("STATUS 2 \"p2.iso\" ", 0), 0u) << host.incoming.back();
+    EXPECT_FALSE(host.HasBox("Error"));
+    EXPECT_FALSE(connection.IsLoggedIn());
+}
+
+// The server ends the connection after its third reply (login, two GETs) in a batch of
+// five: one "Verbindung geschlossen", the batch ends, and a new login goes on with the rest.
+TEST_F(ConnectionE2E, AServerClosingInTheMiddleOfABatchEndsItCleanly) {
+    StartSim({"--close-after", "3", "--duration", "60000"});
+    for (int i = 0; i < 5; ++i) host.AddLink("http://example.invalid/f" + std::to_string(i));
+    LogIn();
+    ASSERT_TRUE(RunUntil([&] { return host.HasBox("Info"); }));
+    EXPECT_EQ(host.Box("Info")->text, "Verbindung geschlossen");
+    EXPECT_EQ(host.status.back(), 0);
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(host.State(1), "downloading");
+    EXPECT_EQ(host.State(2), "local");
+
+    host.boxes.clear();
+    LogIn();
+    ASSERT_TRUE(RunUntil([&] { return host.State(3) == "downloading"; }));
+    EXPECT_EQ(host.State(4), "local");
+}
+
+// A server that accepts but never answers: the loop keeps running, and Disconnect resets
+// everything so that the next attempt starts afresh.
+TEST_F(ConnectionE2E, AServerThatNeverAnswersLeavesTheClientUsable) {
+    StartSim({"--no-answer", "all"});
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    ASSERT_TRUE(connection.OpenConnection());
+    ASSERT_TRUE(RunUntil([&] { return connection.IsOpen() && !connection.IsConnecting(); }));
+    RunFor(300);
+    EXPECT_GT(ticks, 5) << "the event loop went on while the login waited";
+    EXPECT_FALSE(connection.IsLoggedIn());
+    EXPECT_TRUE(host.boxes.empty());
+
+    connection.OnClose(10);
+    EXPECT_FALSE(connection.IsOpen());
+    EXPECT_EQ(host.status.back(), 0);
+    EXPECT_TRUE(host.boxes.empty());
+    ASSERT_TRUE(connection.OpenConnection());
+    EXPECT_TRUE(RunUntil([&] { return connection.IsOpen() && !connection.IsConnecting(); }));
+    connection.OnClose(10);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
