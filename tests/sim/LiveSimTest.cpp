@@ -190,10 +190,15 @@ TEST_F(Sim, SurvivesGarbageOverlongCommandsAndAbruptCloses) {
                         : "HEAD http://h:1 HTTP/1.1\r\nKavex CMD: VA");
         gone.Abort();
     }
+    // A peer that ends its side after its commands still gets every reply, then the close.
     CTestClient halfClosed;
     ASSERT_TRUE(halfClosed.Connect(sim.ServerPort()));
-    halfClosed.SendMessage("LOGIN a b");
-    halfClosed.Close();
+    ASSERT_TRUE(halfClosed.Send(std::string("LOGIN a b") + '\0' + "VERSION" + '\0'));
+    halfClosed.ShutdownWrite();
+    bool closed = false;
+    EXPECT_EQ(halfClosed.ReadToClose(closed),
+              std::string("LOGIN OK") + '\0' + "VERSION Kavex-Server 2.0" + '\0');
+    EXPECT_TRUE(closed);
 
     EXPECT_EQ(c.Ask("VERSION"), "VERSION Kavex-Server 2.0");
     CTestClient fresh;

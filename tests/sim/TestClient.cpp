@@ -104,6 +104,10 @@ void CTestClient::Abort() {
     Close();
 }
 
+void CTestClient::ShutdownWrite() {
+    if (m_fd >= 0) shutdown(m_fd, SHUT_WR);
+}
+
 void CTestClient::Close() {
     if (m_fd >= 0) close(m_fd);
     m_fd = -1;

@@ -26,6 +26,8 @@ public:
     int LastReads() const { return m_iReads; }
     // Closes with a reset instead of an orderly end, as a crashing client does.
     void Abort();
+    // Ends our side only; replies can still be read.
+    void ShutdownWrite();
     void Close();
 
 private:
