@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include <arpa/inet.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -128,7 +129,12 @@ void CQtSocket::ConnectNextAddress(int attempt, int lastError) {
             in6->sin6_port = htons(static_cast<uint16_t>(m_iPort));
             const Q_IPV6ADDR bytes = address.toIPv6Address();
             std::copy(bytes.c, bytes.c + 16, in6->sin6_addr.s6_addr);
-            in6->sin6_scope_id = address.scopeId().toUInt();
+            // A link-local address names its interface ("fe80::1%eth0") or its index.
+            const QString scope = address.scopeId();
+            bool numeric = false;
+            in6->sin6_scope_id = scope.toUInt(&numeric);
+            if (!numeric && !scope.isEmpty())
+                in6->sin6_scope_id = ::if_nametoindex(scope.toLocal8Bit().constData());
             length = sizeof(sockaddr_in6);
         } else {
             continue;
