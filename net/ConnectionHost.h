@@ -16,7 +16,10 @@ class IConnectionHost {
 public:
     virtual ~IConnectionHost() = default;
 
-    // A box owned by the main window, with an OK button. Texts are Windows-1252.
+    // A box owned by the main window, with an OK button. Texts are Windows-1252. Shown for:
+    // connect failures ("Es konnte keine Verbindung ..."), the login's outcome, the end of a
+    // logged-in connection, every proxy answer ("INFO"), the Var, Users and Version replies,
+    // DumpMode, and requests that cannot go out or got no answer.
     virtual void MessageBox(const std::string& text, const std::string& title,
                             EMessageIcon icon) = 0;
     // 1: the server accepted the login ("Verbunden", button "Trennen"). 0: no connection

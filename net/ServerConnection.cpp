@@ -2,6 +2,7 @@
 // grammar, and the submission and status batches driven by the replies.
 #include "net/ServerConnection.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -224,6 +225,11 @@ void CServerConnection::OnClose(int) {
     }
 }
 
+void CServerConnection::Close() {
+    ReleaseSocket();
+    m_bLoggedIn = false;
+}
+
 void CServerConnection::SendCommand(int kind, std::string text) {
     if (m_pMainDialog == nullptr) return;
     m_bViaProxy = m_pMainDialog->Data().IsProxy() ? 1 : 0;
@@ -400,36 +406,53 @@ void CServerConnection::ProcessBuffer() {
                (m_eSocket == ESocket::Direct || m_eSocket == ESocket::Proxy)) {
             const bool proxy = m_eSocket == ESocket::Proxy;
             if (proxy && m_bProxyAnswered) {
-                m_strBuffer.clear();
+                ClearBuffer();
                 break;
             }
-            std::size_t end = m_strBuffer.find('\0');
+            // Bytes before m_nScanned hold no terminator: a reply trickling in byte by byte
+            // is searched once, not once per byte.
+            const std::size_t from = std::max(m_nStart, m_nScanned);
+            std::size_t end = m_strBuffer.find('\0', from);
             std::size_t skip = end == std::string::npos ? 0 : 1;
             if (proxy) {
                 // The proxy's response is complete at the empty line that ends its headers.
-                const std::size_t blank = m_strBuffer.find("\r\n\r\n");
+                const std::size_t back = from >= m_nStart + 3 ? from - 3 : m_nStart;
+                const std::size_t blank = m_strBuffer.find("\r\n\r\n", back);
                 if (blank != std::string::npos && (end == std::string::npos || blank + 2 < end)) {
                     end = blank + 2;
                     skip = 2;
                 }
             }
             if (end == std::string::npos) {
-                if (m_strBuffer.size() < kMaxReplySize) break;
-                end = kMaxReplySize;
+                m_nScanned = m_strBuffer.size();
+                if (m_strBuffer.size() - m_nStart < kMaxReplySize) break;
+                end = m_nStart + kMaxReplySize;
                 skip = 0;
             }
-            std::string reply = m_strBuffer.substr(0, end);
-            m_strBuffer.erase(0, end + skip);
+            std::string reply = m_strBuffer.substr(m_nStart, end - m_nStart);
+            m_nStart = end + skip;
             if (proxy) {
                 m_bProxyAnswered = true;
-                m_strBuffer.clear();
+                ClearBuffer();
             }
             HandleReply(std::move(reply), proxy);
+        }
+        // Drop what has been handled, once per read rather than once per reply.
+        if (m_nStart > 0) {
+            m_strBuffer.erase(0, m_nStart);
+            m_nScanned = m_nScanned > m_nStart ? m_nScanned - m_nStart : 0;
+            m_nStart = 0;
         }
         // A new connection made while a reply was handled may have queued bytes already.
     } while (generation != m_uGeneration && !m_strBuffer.empty() &&
              (m_eSocket == ESocket::Direct || m_eSocket == ESocket::Proxy));
     m_bInReceive = false;
+}
+
+void CServerConnection::ClearBuffer() {
+    m_strBuffer.clear();
+    m_nStart = 0;
+    m_nScanned = 0;
 }
 
 std::string CServerConnection::WordAt(const char* reply, int index) {
@@ -571,7 +594,7 @@ void CServerConnection::OnSocketClosed(int error) {
         return;
     }
     // The proxy ends its response by closing: what it sent so far is the answer.
-    std::string rest = std::move(m_strBuffer);
+    std::string rest = m_strBuffer.substr(std::min(m_nStart, m_strBuffer.size()));
     const bool answered = m_bProxyAnswered;
     ReleaseSocket();
     if (m_pMainDialog == nullptr) return;
@@ -598,7 +621,7 @@ void CServerConnection::ReleaseSocket() {
         m_pSocket.reset();
     }
     m_eSocket = ESocket::None;
-    m_strBuffer.clear();
+    ClearBuffer();
     m_strPending.clear();
     m_bProxyAnswered = false;
     m_iPortOffset = 0;

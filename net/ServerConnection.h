@@ -16,6 +16,10 @@
 // a word, and after an unquoted word it ends the text. `dest` may be `src` itself.
 bool GetWord(char* dest, const char* src, int index, int size);
 
+// The main window constructs it with the socket factory, wires itself in with SetMainDialog
+// and hands every request to SendCommand. The connect button: while IsOpen() (an attempt is
+// under way or a direct connection stands, logged in or not) a press calls OnClose(10);
+// otherwise OpenConnection(). The label follows ConnectStarted and SetStatusText of the host.
 class CServerConnection : public ISocketEvents {
 public:
     // Each connect attempt on one port gives up after this long, so a host that drops
@@ -44,9 +48,13 @@ public:
     // attempt has begun; false when no socket could be made (the user has been told).
     bool OpenConnection();
     void HandleLoginReply(const std::string& text);
-    // Ends the connection or the attempt under way; the error code is not used. Also the
-    // Disconnect command, with 10.
+    // Ends the connection or the attempt under way: status line "Nicht verbunden", and
+    // "Verbindung geschlossen" with the batch state cleared when it was logged in. The error
+    // code is not used. The Disconnect command and the connect button call it with 10.
     void OnClose(int error);
+    // Releases the socket without a word and without touching the window: for the main
+    // window's own close.
+    void Close();
 
     // Hands over one request: kind 0 sends `text`, kind 1 starts the submission batch, kind
     // 3 the status batch. Refused silently while not logged in outside proxy mode, or while a
@@ -100,6 +108,7 @@ private:
     void HandleReply(std::string text, bool fromProxy);
     // Takes the complete replies out of the buffer and handles them in order.
     void ProcessBuffer();
+    void ClearBuffer();
     // Sends one message directly or through the proxy; when nothing can go out, the request
     // is ended so the gate opens again.
     void SendMessage(std::string text);
@@ -121,6 +130,9 @@ private:
     // Bumped whenever the socket goes, so bytes of a gone connection are never handled.
     unsigned m_uGeneration = 0;
     std::string m_strBuffer;
+    // Start of the bytes not yet handled, and how far they have been searched for an end.
+    std::size_t m_nStart = 0;
+    std::size_t m_nScanned = 0;
     // The bytes that go out once the socket stands: the login or the envelope (both hold the
     // password, so they are wiped as soon as they are sent or dropped).
     std::string m_strPending;

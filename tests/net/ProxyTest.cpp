@@ -106,6 +106,16 @@ TEST_F(ProxyTest, AnswerSplitOverReadsAndCompletedByTheClose) {
     EXPECT_EQ(host.status, std::vector<int>{0});
 }
 
+TEST_F(ProxyTest, BlankLineSplitOverReadsCompletesTheAnswer) {
+    conn.SendCommand(0, "VERSION");
+    factory.Connected();
+    factory.Receive("HTTP/1.1 200 OK\r\nKavex Answer: VER x 3\r");
+    factory.Receive("\n\r");
+    EXPECT_TRUE(host.incoming.empty());
+    factory.Receive("\n");
+    EXPECT_EQ(host.incoming, std::vector<std::string>{"VER x 3"});
+}
+
 TEST_F(ProxyTest, BytesAfterTheAnswerAreNotASecondReply) {
     conn.SendCommand(0, "VAR");
     factory.Connected();

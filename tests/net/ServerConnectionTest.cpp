@@ -245,6 +245,15 @@ TEST_F(DirectTest, ClosesWithAndWithoutLogin) {
     EXPECT_EQ(host.status.back(), 0);
 }
 
+TEST_F(DirectTest, WindowCloseReleasesTheSocketSilently) {
+    LogIn();
+    conn.Close();
+    EXPECT_TRUE(factory.Last().closed);
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(host.status.empty());
+    EXPECT_FALSE(conn.m_bLoggedIn);
+}
+
 TEST_F(DirectTest, ByeClosesAfterTheEcho) {
     LogIn();
     factory.Receive("BYE\0"s);
@@ -352,6 +361,17 @@ TEST_F(DirectTest, LongReplyWithoutNulIsHandledAtTheBound) {
     ASSERT_EQ(host.incoming.size(), 3u);
     EXPECT_EQ(host.incoming[1], std::string(10, 'x'));
     EXPECT_EQ(host.incoming[2], "VAR 1");
+}
+
+TEST_F(DirectTest, LongReplyTricklingInIsHandledAtTheBoundToo) {
+    LogIn();
+    const std::string chunk(1000, 'y');
+    for (int i = 0; i < 70; ++i) factory.Receive(chunk);
+    ASSERT_EQ(host.incoming.size(), 1u);
+    EXPECT_EQ(host.incoming[0], std::string(CServerConnection::kMaxReplySize, 'y'));
+    factory.Receive("\0"s);
+    ASSERT_EQ(host.incoming.size(), 2u);
+    EXPECT_EQ(host.incoming[1].size(), 70000u - CServerConnection::kMaxReplySize);
 }
 
 TEST_F(DirectTest, CloseDropsAPartialReply) {
