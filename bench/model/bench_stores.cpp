@@ -46,6 +46,13 @@ long CurrentBytes() {
     return 0;
 }
 
+// Bytes the allocator has handed out and not got back: what the loaded list itself holds,
+// without free memory the allocator keeps for later.
+std::size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 bool ResetPeak() {
     std::ofstream out("/proc/self/clear_refs");
     out << "5";
@@ -160,10 +167,12 @@ int Run(const std::string& dir, std::size_t n) {
     links.shrink_to_fit();
     double load = 1e30;
     long peak = 0;
+    long retained = 0;
     for (int i = 0; i < runs; ++i) {
         CLinkArray loaded;
         malloc_trim(0);
         const long before = CurrentBytes();
+        const std::size_t heapBefore = HeapInUse();
         const bool reset = ResetPeak();
         const auto a = Clock::now();
         const CLoadResult r = LoadLinks(path, loaded);
@@ -173,6 +182,7 @@ int Run(const std::string& dir, std::size_t n) {
             return 1;
         }
         if (reset) peak = std::max(peak, PeakBytes() - before);
+        retained = static_cast<long>(HeapInUse() - heapBefore);
     }
 
     Report("plain write", plainWrite, n, bytes.size(), 0);
@@ -185,6 +195,8 @@ int Run(const std::string& dir, std::size_t n) {
         std::printf("  peak memory while loading: %.1f MB, %.0f bytes per link\n", peak / 1e6,
                     static_cast<double>(peak) / static_cast<double>(n));
     }
+    std::printf("  memory held by the loaded list: %.0f bytes per link\n",
+                static_cast<double>(retained) / static_cast<double>(n));
     std::printf("  goals: load %.2fx of plain read (<= 5), save %.2fx of plain write (<= 5)\n\n",
                 load / plainRead, save / plainWrite);
     unlink(path.c_str());
