@@ -46,8 +46,9 @@ bool WriteAll(int fd, std::string_view bytes) {
     std::size_t left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, std::min<std::size_t>(left, 1 << 30));
-        if (n < 0) {
-            if (errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;  // no progress: treat as a full disk, never spin
             return false;
         }
         p += n;
@@ -330,14 +331,15 @@ CSaveResult SaveLinks(const std::string& path, const CLinkArray& links, bool flu
         bool formatFailed = false;
         const bool written = SerializeLinks(
             links, chunk, kChunk, [&](std::string& c) { return WriteAll(fd, c); }, formatFailed);
-        if (!written) return errno;
+        if (!written) return errno != 0 ? errno : EIO;
         return formatFailed ? EFBIG : 0;
     });
 }
 
 CSaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, bool flushToDisk) {
-    return WriteThroughTemp(path, flushToDisk,
-                            [&](int fd) { return WriteAll(fd, bytes) ? 0 : errno; });
+    return WriteThroughTemp(path, flushToDisk, [&](int fd) {
+        return WriteAll(fd, bytes) ? 0 : (errno != 0 ? errno : EIO);
+    });
 }
 
 std::string MoveDamagedAside(const std::string& path, std::string& error) {
