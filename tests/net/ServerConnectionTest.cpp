@@ -247,6 +247,7 @@ TEST_F(DirectTest, ClosesWithAndWithoutLogin) {
 
 TEST_F(DirectTest, WindowCloseReleasesTheSocketSilently) {
     LogIn();
+    host.status.clear();
     conn.Close();
     EXPECT_TRUE(factory.Last().closed);
     EXPECT_TRUE(host.boxes.empty());
