@@ -1,6 +1,5 @@
 // Gives the resource library a source of its own; the embedded files under ":/res/" are
 // linked in and registered with every program that links kavex_res.
-int kavexResourcesLinked()
-{
+int kavexResourcesLinked() {
     return 1;
 }

@@ -1,0 +1,223 @@
+// The field exchange between controls and members. Texts are Windows-1252 bytes, so
+// letters beyond ASCII are written as \x escapes.
+#include "platform/DataExchange.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <climits>
+#include <cstdio>
+
+#include "platform/Win1252.h"
+
+const char* const CDataExchange::kIntPrompt = "Bitte geben Sie eine ganze Zahl ein.";
+const char* const CDataExchange::kRangePrompt =
+    "Bitte geben Sie eine ganze Zahl zwischen %d und %d ein.";
+
+namespace {
+
+QString ControlText(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        return e->text();
+    }
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+        // Members hold Windows line ends, the edit holds "\n".
+        return p->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+    }
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        return l->text();
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        return b->text();
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        return g->title();
+    }
+    return {};
+}
+
+void SetControlText(QWidget* w, const QString& text) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(text);
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+        QString plain = text;
+        plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (p->toPlainText() != plain) {
+            p->setPlainText(plain);
+        }
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+        l->setText(text);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        b->setText(text);
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        g->setTitle(text);
+    }
+}
+
+}  // namespace
+
+CDataExchange::CDataExchange(CDialog& dialog, bool bSaveAndValidate)
+    : m_dialog(dialog), m_bSaveAndValidate(bSaveAndValidate) {}
+
+bool CDataExchange::ParseInt(const QString& text, int& value) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text.at(i) == u' ' || text.at(i) == u'\t')) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    if (i >= n) {
+        return false;
+    }
+    long long v = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+        v = v * 10 + (c - u'0');
+        // A number that int cannot hold is refused, not wrapped.
+        if (v > static_cast<long long>(INT_MAX) + 1) {
+            return false;
+        }
+    }
+    if (negative) {
+        v = -v;
+    }
+    if (v > INT_MAX || v < INT_MIN) {
+        return false;
+    }
+    value = static_cast<int>(v);
+    return true;
+}
+
+void CDataExchange::Text(int id, std::string& value) {
+    if (m_bFailed) {
+        return;
+    }
+    m_iLastId = id;
+    QWidget* w = m_dialog.GetDlgItem(id);
+    if (!m_bSaveAndValidate) {
+        SetControlText(w, Win1252::ToQString(value));
+        return;
+    }
+    const QString text = ControlText(w);
+    Win1252::CEncodeResult bytes = Win1252::FromQString(text);
+    if (!bytes.ok) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bytes.badChar));
+        Fail(id,
+             std::string("Das Feld enth\xE4lt ein Zeichen, das nicht gespeichert werden kann (") +
+                 code + ").\nBitte entfernen oder ersetzen Sie es.");
+        return;
+    }
+    value = std::move(bytes.bytes);
+}
+
+void CDataExchange::Text(int id, int& value) {
+    if (m_bFailed) {
+        return;
+    }
+    m_iLastId = id;
+    QWidget* w = m_dialog.GetDlgItem(id);
+    if (!m_bSaveAndValidate) {
+        SetControlText(w, QString::number(value));
+        return;
+    }
+    int v = 0;
+    if (!ParseInt(ControlText(w), v)) {
+        Fail(id, kIntPrompt);
+        return;
+    }
+    value = v;
+}
+
+void CDataExchange::Check(int id, int& value) {
+    if (m_bFailed) {
+        return;
+    }
+    m_iLastId = id;
+    auto* box = m_dialog.Item<QCheckBox>(id);
+    if (box == nullptr) {
+        return;
+    }
+    if (m_bSaveAndValidate) {
+        switch (box->checkState()) {
+            case Qt::Unchecked:
+                value = 0;
+                break;
+            case Qt::PartiallyChecked:
+                value = 2;
+                break;
+            case Qt::Checked:
+                value = 1;
+                break;
+        }
+    } else {
+        if (value == 2) {
+            box->setTristate(true);
+        }
+        box->setCheckState(value == 0 ? Qt::Unchecked
+                                      : (value == 2 ? Qt::PartiallyChecked : Qt::Checked));
+    }
+}
+
+void CDataExchange::Radio(int id, int& value) {
+    if (m_bFailed) {
+        return;
+    }
+    m_iLastId = id;
+    QButtonGroup* group = m_dialog.RadioGroup(id);
+    if (group == nullptr) {
+        return;
+    }
+    const QList<QAbstractButton*> buttons = group->buttons();
+    if (m_bSaveAndValidate) {
+        value = -1;
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            if (buttons.at(i)->isChecked()) {
+                value = static_cast<int>(i);
+                break;
+            }
+        }
+        return;
+    }
+    // An exclusive group cannot be cleared while it is exclusive.
+    group->setExclusive(false);
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        buttons.at(i)->setChecked(i == value);
+    }
+    group->setExclusive(true);
+}
+
+void CDataExchange::MinMaxInt(int value, int min, int max) {
+    if (m_bFailed || !m_bSaveAndValidate) {
+        return;
+    }
+    if (value < min || value > max) {
+        char prompt[160];
+        std::snprintf(prompt, sizeof prompt, kRangePrompt, min, max);
+        Fail(m_iLastId, prompt);
+    }
+}
+
+void CDataExchange::Fail(int id, const std::string& prompt) {
+    m_bFailed = true;
+    m_iFailedId = id;
+    m_dialog.MessageBox(prompt, {}, MB_OK | MB_ICONEXCLAMATION);
+    if (QWidget* w = m_dialog.GetDlgItem(id)) {
+        w->setFocus(Qt::OtherFocusReason);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            e->selectAll();
+        }
+    }
+}

@@ -1,0 +1,61 @@
+// A dialog's layout as data: caption, size and controls in dialog units, read from the
+// template files in res/ (their format is described at the top of res/MainDialog.dlg).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// Window styles of a dialog.
+enum EDialogStyle : unsigned {
+    kDsSysMenu = 1u << 0,
+    kDsMinimizeBox = 1u << 1,
+    kDsMaximizeBox = 1u << 2,
+    kDsVisible = 1u << 3,
+};
+
+// Styles of a control.
+enum EControlStyle : unsigned {
+    kCsDefault = 1u << 0,  // the default push button (Enter presses it)
+    kCsDisabled = 1u << 1,
+    kCsPassword = 1u << 2,  // an edit that shows masking characters
+    kCsReadOnly = 1u << 3,
+    kCsMultiLine = 1u << 4,
+    kCsGroup = 1u << 5,  // starts a group (radio buttons up to the next group start)
+    kCsHidden = 1u << 6,
+    kCsBorder = 1u << 7,
+    kCsLeftText = 1u << 8,  // check box or radio with its text left of the box
+    kCsCenter = 1u << 9,
+    kCsRight = 1u << 10,
+    kCsVScroll = 1u << 11,
+    kCsHScroll = 1u << 12,
+    kCsWantReturn = 1u << 13,
+};
+
+enum class EControlKind { kStatic, kGroupBox, kCheckBox, kRadio, kButton, kEdit, kListView, kIcon };
+
+struct CControlTemplate {
+    int m_iId = -1;  // -1: a control no code looks up
+    EControlKind m_eKind = EControlKind::kStatic;
+    QString m_strText;
+    int m_x = 0, m_y = 0, m_cx = 0, m_cy = 0;  // dialog units
+    unsigned m_uStyle = 0;
+};
+
+class CDialogTemplate {
+public:
+    // Reads one template from the file's bytes (UTF-8). On failure `error` names the line.
+    bool Parse(const QByteArray& text, QString& error);
+
+    const CControlTemplate* Find(int id) const;
+
+    int m_iId = 0;
+    QString m_strCaption;
+    int m_iWidth = 0, m_iHeight = 0;  // dialog units
+    QString m_strFont;                // the face the layout was drawn with; the desktop
+    int m_iFontPoints = 8;            // font is used, see CDialog::DialogFont
+    unsigned m_uStyle = kDsSysMenu;
+    int m_iMenuId = 0;                         // 0: no menu bar
+    std::vector<CControlTemplate> m_controls;  // in template order (also the tab order)
+};

@@ -1,0 +1,26 @@
+// The part of the message box service every implementation shares.
+#include "platform/MessageBoxService.h"
+
+#include <QGuiApplication>
+
+#include "platform/Win1252.h"
+
+IMessageBoxService::~IMessageBoxService() = default;
+
+int IMessageBoxService::MessageBox(QWidget* owner, const std::string& text,
+                                   const std::string& title, unsigned type) {
+    CMessageBoxRequest request;
+    request.m_pOwner = owner;
+    request.m_strText = text;
+    request.m_strTitle = title.empty() ? ApplicationName() : title;
+    request.m_uType = type;
+    return Show(request);
+}
+
+std::string IMessageBoxService::ApplicationName() {
+    QString name = QGuiApplication::applicationDisplayName();
+    if (name.isEmpty()) {
+        name = QStringLiteral("Kavex Client");
+    }
+    return Win1252::FromQStringPercentEncoded(name);
+}

@@ -1,0 +1,27 @@
+// The recording message box service.
+#include "platform/RecordingMessageBoxService.h"
+
+void CRecordingMessageBoxService::Clear() {
+    m_answers.clear();
+    m_boxes.clear();
+}
+
+int CRecordingMessageBoxService::Show(const CMessageBoxRequest& request) {
+    m_boxes.push_back(request);
+    if (!m_answers.empty()) {
+        const int answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    switch (request.m_uType & MB_TYPEMASK) {
+        case MB_ABORTRETRYIGNORE:
+            return IDABORT;
+        case MB_YESNOCANCEL:
+        case MB_YESNO:
+            return IDYES;
+        case MB_RETRYCANCEL:
+            return IDRETRY;
+        default:
+            return IDOK;
+    }
+}

@@ -1,0 +1,25 @@
+// For tests: notes every box (owner, text, title, buttons and icon) and answers from a
+// script instead of showing anything.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "platform/MessageBoxService.h"
+
+class CRecordingMessageBoxService : public IMessageBoxService {
+public:
+    // The answers of the next boxes, in order. When the script is empty a box is answered
+    // with its first button (OK, Yes, Abort or Retry), as Enter would.
+    void Answer(int button) { m_answers.push_back(button); }
+
+    const std::vector<CMessageBoxRequest>& Boxes() const { return m_boxes; }
+    void Clear();
+
+protected:
+    int Show(const CMessageBoxRequest& request) override;
+
+private:
+    std::deque<int> m_answers;
+    std::vector<CMessageBoxRequest> m_boxes;
+};
