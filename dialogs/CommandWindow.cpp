@@ -1,0 +1,93 @@
+// The command window: Get and Send hand the input line to the main window, the incoming pane
+// records every reply.
+#include "dialogs/CommandWindow.h"
+
+#include "dialogs/CommandWindowHost.h"
+#include "platform/DataExchange.h"
+#include "platform/Win1252.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+
+CCommandWindow::CCommandWindow(IMessageBoxService& messageBoxes, QWidget* parent)
+    : CDialog(kTemplateId, messageBoxes, parent) {
+    OnCommand(kIdGet, [this] { OnGet(); });
+    OnCommand(kIdSend, [this] { OnSend(); });
+}
+
+bool CCommandWindow::CreateHidden() {
+    if (GetDlgItem(kIdInput) != nullptr) return true;
+    return CreateModeless();
+}
+
+void CCommandWindow::ShowWindow() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void CCommandWindow::DoDataExchange(CDataExchange& dx) {
+    dx.Text(kIdInput, m_strInput);
+    // The panes are read-only and their members are the record: reading them back would only
+    // cost time with a long text and turn a reply's bare CR or LF into CR LF.
+    if (!dx.SaveAndValidate()) {
+        dx.Text(kIdIncoming, m_strIncoming);
+        dx.Text(kIdOutgoing, m_strOutgoing);
+    }
+}
+
+bool CCommandWindow::OnInitDialog() {
+    for (const int id : {kIdOutgoing, kIdIncoming}) {
+        if (auto* pane = Item<QPlainTextEdit>(id)) {
+            pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+            pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            // Appending must not keep a second copy of every reply for undo.
+            pane->document()->setUndoRedoEnabled(false);
+        }
+    }
+    // Neither button may become the default as the focus passes over it: Enter in the input
+    // line closes the window and must never send the line by accident.
+    for (const int id : {kIdGet, kIdSend}) {
+        if (auto* button = Item<QPushButton>(id)) button->setAutoDefault(false);
+    }
+    return CDialog::OnInitDialog();
+}
+
+void CCommandWindow::OnGet() {
+    if (!UpdateData(true)) return;
+    if (m_pMainDialog == nullptr) return;
+    m_pMainDialog->AddLink(m_strInput);
+    m_pMainDialog->SendToServer(1, std::string());
+}
+
+void CCommandWindow::OnSend() {
+    if (!UpdateData(true)) return;
+    if (m_pMainDialog == nullptr) return;
+    m_pMainDialog->SendToServer(0, m_strInput);
+}
+
+void CCommandWindow::AppendIncoming(const std::string& text) {
+    m_strIncoming += text;
+    m_strIncoming += "\r\n";
+    QPlainTextEdit* pane = IncomingPane();
+    if (pane == nullptr) return;  // not built yet: building writes the whole record
+    // A cursor of our own at the end: the view stays where the user left it.
+    QTextCursor end(pane->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(Win1252::ToQString(text + "\r\n"));
+}
+
+void CCommandWindow::OnOK() {
+    EndDialog(IDOK);
+}
+
+void CCommandWindow::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+QPlainTextEdit* CCommandWindow::IncomingPane() const {
+    return Item<QPlainTextEdit>(kIdIncoming);
+}
