@@ -1,0 +1,40 @@
+// The application object.
+#include "app/ClientApp.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include "app/MainDialog.h"
+#include "platform/Resources.h"
+#include "platform/TerminationSignals.h"
+
+CClientApp::CClientApp(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
+                       IPasswordStore& passwords)
+    : m_messageBoxes(messageBoxes), m_fileDialogs(fileDialogs), m_passwords(passwords) {}
+
+void CClientApp::SetUpApplication(QApplication& app, QTranslator& qtTranslator) {
+    QApplication::setApplicationName(QStringLiteral("kavex-client"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kavex Client"));
+    QApplication::setApplicationVersion(QStringLiteral("2.0"));
+    QApplication::setWindowIcon(CResources::LoadIcon(128));
+    // Without the translation the standard buttons read "&Yes", "&No", "Cancel".
+    if (qtTranslator.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        app.installTranslator(&qtTranslator);
+    }
+    // The window is run modally; its end ends the program, not the last window closing.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+bool CClientApp::InitInstance() {
+    CMainDialog dialog(m_messageBoxes, m_fileDialogs, m_passwords);
+    dialog.SetStartDir(m_strStartDir);
+    CTerminationSignals termination;
+    QObject::connect(&termination, &CTerminationSignals::TerminationRequested, &dialog,
+                     [&dialog] { dialog.OnTerminationRequest(); });
+    m_pMainWnd = &dialog;
+    dialog.DoModal();
+    m_pMainWnd = nullptr;
+    return false;
+}

@@ -1,0 +1,40 @@
+// The application: sets up Qt for the client (German standard buttons, name, icon), runs the
+// main window modally and ends the program when it returns.
+#pragma once
+
+#include <string>
+
+class CMainDialog;
+class IFileDialogService;
+class IMessageBoxService;
+class IPasswordStore;
+class QApplication;
+class QTranslator;
+
+class CClientApp {
+public:
+    CClientApp(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
+               IPasswordStore& passwords);
+
+    // The name, icon and German translation of Qt's own texts for the whole program. The
+    // translator must live as long as the application.
+    static void SetUpApplication(QApplication& app, QTranslator& qtTranslator);
+
+    // Where the stores are kept; empty (the default): the current directory at start.
+    void SetStartDir(std::string dir) { m_strStartDir = std::move(dir); }
+
+    // Runs the whole program: the main window, until it ends; the system's requests to end
+    // (SIGTERM, SIGINT, SIGHUP, the end of the session) close it like its close box, saving
+    // first. Returns false, as the program then ends.
+    bool InitInstance();
+
+    // The running main window (nullptr outside InitInstance), for tests.
+    CMainDialog* MainWindow() const { return m_pMainWnd; }
+
+private:
+    IMessageBoxService& m_messageBoxes;
+    IFileDialogService& m_fileDialogs;
+    IPasswordStore& m_passwords;
+    std::string m_strStartDir;
+    CMainDialog* m_pMainWnd = nullptr;
+};

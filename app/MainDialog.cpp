@@ -1,0 +1,440 @@
+// The main window: start-up, the link list, the stores and the ways the window ends.
+#include "app/MainDialog.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QPointer>
+#include <QPushButton>
+
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <system_error>
+#include <utility>
+
+#include "app/AboutDialog.h"
+#include "app/LinkListModel.h"
+#include "model/PasswordStore.h"
+#include "platform/DataExchange.h"
+#include "platform/FileDialogService.h"
+#include "platform/ListCtrl.h"
+#include "platform/MessageBoxService.h"
+#include "platform/Resources.h"
+#include "platform/Win1252.h"
+
+namespace {
+
+// Control ids.
+enum : int {
+    kIdStatus = 1017,
+    kIdClipboard = 1018,
+    kIdConnect = 1019,
+    kIdList = 1021,
+    kIdUpdate = 1022,
+    kIdDebug = 1023,
+    kIdReset = 1024,
+};
+
+// Command ids of the menu.
+enum : int {
+    kCmdImportHtml = 40006,
+    kCmdImportLinkFile = 40007,
+    kCmdExport = 40020,
+    kCmdExit = 40010,
+    kCmdServer = 40003,
+    kCmdDownload = 40004,
+    kCmdPassword = 40005,
+    kCmdPrograms = 40011,
+    kCmdConnect = 40018,
+    kCmdDisconnect = 40019,
+    kCmdUsers = 40012,
+    kCmdVersion = 40013,
+    kCmdVar = 40014,
+    kCmdSysInfo = 40015,
+    kCmdCmd = 40016,
+    kCmdLget = 40021,
+    kCmdStore = 40026,
+    kCmdFtp = 40001,
+    kCmdTelnet = 40002,
+    kCmdAbout = 40017,
+};
+
+// Our own messages are written here in UTF-8 and turned into the program's text once.
+std::string Text(const char* utf8) {
+    return Win1252::FromQStringPercentEncoded(QString::fromUtf8(utf8));
+}
+
+// A file-system path as it reads in a message.
+std::string PathText(const std::string& nativePath) {
+    return Win1252::FromQStringPercentEncoded(
+        QFile::decodeName(QByteArray::fromStdString(nativePath)));
+}
+
+std::string Format(const char* utf8, const std::string& a, const std::string& b = {}) {
+    std::string out;
+    const std::string f = Text(utf8);
+    int arg = 0;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        if (f[i] == '%' && i + 1 < f.size() && f[i + 1] == 's') {
+            out += arg++ == 0 ? a : b;
+            ++i;
+        } else {
+            out += f[i];
+        }
+    }
+    return out;
+}
+
+std::string Number(std::size_t n) {
+    return std::to_string(n);
+}
+
+// The working directory, however long; the home folder when there is none (it was
+// removed, or is out of reach).
+std::string CurrentDirectory() {
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (!ec && !cwd.empty()) {
+        return cwd.string();
+    }
+    return QFile::encodeName(QDir::homePath()).toStdString();
+}
+
+}  // namespace
+
+CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
+                         IPasswordStore& passwords, QWidget* parent)
+    : CDialog(102, messageBoxes, parent),
+      m_hIcon(CResources::LoadIcon(128)),
+      m_fileDialogs(fileDialogs),
+      m_passwords(passwords) {
+    m_saver = std::make_unique<CSaveScheduler>([this] { return SerializeStores(); });
+    connect(m_saver.get(), &CSaveScheduler::SaveFailed, this,
+            [this](const CSaveResult& failure) { OnBackgroundSaveFailed(failure); });
+    connect(m_saver.get(), &CSaveScheduler::SaveFinished, this, [this](bool ok) {
+        if (ok) {
+            m_bSaveFailureShown = false;
+        }
+    });
+
+    OnCommand(kCmdExit, [this] { OnExit(); });
+    OnCommand(kCmdAbout, [this] { OnAbout(); });
+    OnCommand(kIdReset, [this] { ResetList(); });
+    // Entries and buttons whose work comes with the connection, the intake and the
+    // dialogs; until then they are there and do nothing.
+    for (int id : std::initializer_list<int>{kCmdImportHtml, kCmdImportLinkFile,
+                                             kCmdExport,     kCmdServer,
+                                             kCmdDownload,   kCmdPassword,
+                                             kCmdPrograms,   kCmdConnect,
+                                             kCmdDisconnect, kCmdUsers,
+                                             kCmdVersion,    kCmdVar,
+                                             kCmdSysInfo,    kCmdCmd,
+                                             kCmdLget,       kCmdStore,
+                                             kCmdFtp,        kCmdTelnet,
+                                             kIdConnect,     kIdUpdate,
+                                             kIdDebug,       kIdClipboard}) {
+        OnCommand(id, [this] { OnNoAction(); });
+    }
+}
+
+CMainDialog::~CMainDialog() {
+    // The view goes before the model it shows, the scheduler before the links it reads.
+    if (m_listCtrl != nullptr) {
+        m_listCtrl->setModel(nullptr);
+    }
+    m_saver.reset();
+}
+
+void CMainDialog::DoDataExchange(CDataExchange& dx) {
+    CDialog::DoDataExchange(dx);
+    dx.Control(kIdList, m_listCtrl);
+    dx.Control(kIdConnect, m_btnConnect);
+    dx.Text(kIdStatus, m_strStatusText);
+    dx.Check(kIdClipboard, m_bClipboard);
+}
+
+bool CMainDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_bEnding = false;
+    // The window manager owns the system menu on Linux desktops, so the about entry lives
+    // in "Info" > "Über" instead.
+    setWindowIcon(m_hIcon);
+    m_bConnected = false;
+    m_iTimer = 0;
+    SetStatusText(0);
+
+    m_listModel = std::make_unique<CLinkListModel>(m_links);
+    m_listCtrl->setModel(m_listModel.get());
+    const auto widths = CLinkListModel::ColumnWidths(m_listCtrl->width());
+    for (int c = 0; c < CLinkListModel::kColumnCount; ++c) {
+        m_listCtrl->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    }
+
+    if (m_strStartDir.empty()) {
+        m_strStartDir = CurrentDirectory();
+    }
+    LoadStores();
+    if (m_data.IsProxy()) {
+        m_strStatusText = "Proxy";
+        m_btnConnect->setEnabled(false);
+    }
+    UpdateData(false);
+    return true;
+}
+
+void CMainDialog::SetStatusText(int state) {
+    if (state == 0) {
+        m_strStatusText = "Nicht verbunden";
+        m_bConnected = false;
+        m_btnConnect->setText(QStringLiteral("Verbinden"));
+    } else if (state == 1) {
+        m_strStatusText = "Verbunden";
+        m_bConnected = true;
+        m_btnConnect->setText(QStringLiteral("Trennen"));
+    }
+    UpdateData(false);
+}
+
+void CMainDialog::InsertListEntry(CLink* link) {
+    // Rows always follow the array: a link's row is its index, so it is placed at the end
+    // (links are only appended), whatever m_iListID said before.
+    int row = static_cast<int>(m_links.size()) - 1;
+    if (row < 0 || m_links[static_cast<std::size_t>(row)].get() != link) {
+        for (std::size_t i = 0; i < m_links.size(); ++i) {
+            if (m_links[i].get() == link) {
+                row = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    link->m_iListID = row;
+    m_listModel->RowAppended();
+    if (!m_bLoading) {
+        StoresChanged();
+    }
+}
+
+bool CMainDialog::UpdateListEntry(CLink* link) {
+    m_listModel->RowChanged(link->m_iListID);
+    if (!m_bLoading) {
+        StoresChanged();
+    }
+    return true;
+}
+
+bool CMainDialog::LoadStores() {
+    m_bLoading = true;
+    const CLoadResult settings = LoadSettings(JoinPath(m_strStartDir, kSettingsFileName), m_data);
+    if (settings.m_eState == CLoadResult::kOk || settings.m_eState == CLoadResult::kDamaged) {
+        if (settings.m_bPasswordInFile) {
+            // An old data.ini held the password in clear: it moves to the password store
+            // and leaves the file with the next save.
+            m_passwords.StorePassword(m_data.m_strPassword);
+            m_strStoredPassword = m_data.m_strPassword;
+            StoresChanged();
+        }
+    }
+    if (m_data.m_strPassword.empty()) {
+        LoadPassword();
+    }
+
+    CLinkArray loaded;
+    const CLoadResult links = LoadLinks(JoinPath(m_strStartDir, kLinksFileName), loaded);
+    if (links.m_eState == CLoadResult::kOk || links.m_eState == CLoadResult::kDamaged) {
+        m_links = std::move(loaded);
+        // A loaded link's row is its index, whatever the file says.
+        for (std::size_t i = 0; i < m_links.size(); ++i) {
+            m_links[i]->m_iListID = static_cast<int>(i);
+        }
+        m_listModel->RowsLoaded();
+    }
+    m_bLoading = false;
+    ReportLoad(settings, links);
+    return links.m_eState == CLoadResult::kOk || links.m_eState == CLoadResult::kDamaged;
+}
+
+void CMainDialog::ReportLoad(const CLoadResult& settings, const CLoadResult& links) {
+    std::string report;
+    auto describe = [&](const CLoadResult& r, const char* name, bool isLinks) {
+        const std::string path = PathText(JoinPath(m_strStartDir, name));
+        std::string part;
+        std::string aside = r.m_strDamagedPath;
+        std::string asideError = r.m_strError;
+        if (r.m_eState == CLoadResult::kDamaged) {
+            part = Format("Die Datei „%s“ ist beschädigt. ", path);
+            if (isLinks) {
+                part += Format("Gelesen wurden %s von %s Links; sie stehen in der Liste.",
+                               Number(r.m_parse.m_nKept), Number(r.m_parse.m_nExpected));
+            } else {
+                part += Format(
+                    "Gelesen wurden %s von %s Einstellungen; die übrigen haben ihre "
+                    "Standardwerte.",
+                    Number(r.m_parse.m_nKept), Number(r.m_parse.m_nExpected));
+            }
+        } else if (r.m_eState == CLoadResult::kUnreadable) {
+            part = Format("Die Datei „%s“ konnte nicht gelesen werden (%s). ", path,
+                          Text(r.m_strError.c_str()));
+            part += isLinks ? Text("Die Liste beginnt leer.")
+                            : Text("Es gelten die Standardeinstellungen.");
+            // The file may still hold the user's data: put it aside, so that the next save
+            // does not replace it.
+            asideError.clear();
+            aside = MoveDamagedAside(JoinPath(m_strStartDir, name), asideError);
+        } else {
+            return;
+        }
+        if (!aside.empty()) {
+            part += Format("\nDie Datei wurde nach „%s“ verschoben.", PathText(aside));
+        } else {
+            part += Format(
+                "\nSie konnte nicht beiseitegelegt werden (%s) und wird beim nächsten Speichern "
+                "ersetzt.",
+                Text(asideError.c_str()));
+        }
+        if (!report.empty()) {
+            report += "\n\n";
+        }
+        report += part;
+    };
+    describe(settings, kSettingsFileName, false);
+    describe(links, kLinksFileName, true);
+    if (!report.empty()) {
+        MessageBox(report, "Error", MB_OK | MB_ICONERROR);
+    }
+}
+
+void CMainDialog::LoadPassword() {
+    QPointer<CMainDialog> self(this);
+    m_passwords.LoadPassword([self](bool found, const std::string& password) {
+        // The answer may come late; the window may be gone, or the user may have set a
+        // password meanwhile.
+        if (self == nullptr || !found || !self->m_data.m_strPassword.empty()) {
+            return;
+        }
+        self->m_data.m_strPassword = password;
+        self->m_strStoredPassword = password;
+    });
+}
+
+CSaveBatch CMainDialog::SerializeStores() {
+    if (m_data.m_strPassword != m_strStoredPassword) {
+        m_passwords.StorePassword(m_data.m_strPassword);
+        m_strStoredPassword = m_data.m_strPassword;
+    }
+    CSaveBatch batch;
+    CSaveFile settings{JoinPath(m_strStartDir, kSettingsFileName), {}};
+    if (SettingsToBytes(m_data, settings.bytes)) {
+        batch.push_back(std::move(settings));
+    }
+    CSaveFile links{JoinPath(m_strStartDir, kLinksFileName), {}};
+    if (LinksToBytes(m_links, links.bytes)) {
+        batch.push_back(std::move(links));
+    }
+    return batch;
+}
+
+void CMainDialog::StoresChanged() {
+    m_saver->Changed();
+}
+
+bool CMainDialog::SaveStores() {
+    // Always written at the end, even when nothing changed since the last save.
+    m_saver->Changed();
+    const CSaveResult result = m_saver->FlushNow();
+    if (!result.m_bOk) {
+        MessageBox(Format("Die Datei „%s“ konnte nicht gespeichert werden:\n%s\n\nDie bisherige "
+                          "Datei ist unverändert.",
+                          PathText(result.m_strPath), Text(result.m_strError.c_str())),
+                   "Error", MB_OK | MB_ICONERROR);
+    }
+    return result.m_bOk;
+}
+
+void CMainDialog::OnBackgroundSaveFailed(const CSaveResult& failure) {
+    if (m_bSaveFailureShown || m_bEnding) {
+        return;
+    }
+    m_bSaveFailureShown = true;
+    MessageBox(Format("Die Datei „%s“ konnte nicht gespeichert werden:\n%s\n\nDie bisherige "
+                      "Datei ist unverändert. Beim nächsten Speichern wird es erneut versucht.",
+                      PathText(failure.m_strPath), Text(failure.m_strError.c_str())),
+               "Error", MB_OK | MB_ICONERROR);
+}
+
+void CMainDialog::ResetList() {
+    if (MessageBox("Alle Links gehen verloren!\nWollen Sie wirklich fortfahren?", "Info",
+                   MB_YESNO) != IDYES) {
+        return;
+    }
+    m_links.clear();
+    m_listModel->AllRowsRemoved();
+    // The connection's batch state (ResetBatch) is reset here once the connection joins.
+    StoresChanged();
+}
+
+bool CMainDialog::SaveAndEnd(int result, bool askOnFailure) {
+    if (m_bEnding) {
+        return true;
+    }
+    m_bEnding = true;
+    // The connection's socket is closed here, silently, once the connection joins.
+    m_saver->Changed();
+    const CSaveResult saved = m_saver->FlushNow();
+    if (!saved.m_bOk) {
+        std::string text = Format(
+            "Die Datei „%s“ konnte nicht gespeichert werden:\n%s\n\nDie "
+            "bisherige Datei ist unverändert.",
+            PathText(saved.m_strPath), Text(saved.m_strError.c_str()));
+        if (askOnFailure) {
+            text += Text(
+                "\n\nTrotzdem beenden? Die Änderungen seit dem letzten Speichern gehen "
+                "dann verloren.");
+            if (MessageBox(text, "Error", MB_YESNO | MB_ICONERROR) != IDYES) {
+                m_bEnding = false;
+                return false;
+            }
+        } else {
+            // The system ends the program: nobody may be there to answer.
+            std::fprintf(stderr, "kavex-client: %s\n",
+                         Win1252::ToQString(text).toLocal8Bit().constData());
+        }
+    }
+    EndDialog(result);
+    return true;
+}
+
+void CMainDialog::OnCloseWindow() {
+    SaveAndEnd(IDCANCEL, true);
+}
+
+void CMainDialog::OnTerminationRequest() {
+    SaveAndEnd(IDCANCEL, false);
+}
+
+void CMainDialog::OnExit() {
+    OnOK();
+}
+
+void CMainDialog::OnOK() {
+    if (UpdateData(true)) {
+        SaveAndEnd(IDOK, true);
+    }
+}
+
+void CMainDialog::OnCancel() {
+    SaveAndEnd(IDCANCEL, true);
+}
+
+void CMainDialog::OnClose() {
+    OnCloseWindow();
+}
+
+void CMainDialog::OnAbout() {
+    CAboutDialog about(MessageBoxes(), this);
+    about.DoModal();
+}
+
+void CMainDialog::OnNoAction() {}

@@ -1,0 +1,113 @@
+// The main window: the link list, the status line, the control bar and the menu. It owns
+// every long-lived object of the client, loads the stores at start and keeps them saved:
+// soon after every change, and whichever way the window ends.
+#pragma once
+
+#include <QIcon>
+
+#include <memory>
+#include <string>
+
+#include "app/SaveScheduler.h"
+#include "model/Data.h"
+#include "model/Link.h"
+#include "model/Stores.h"
+#include "platform/Dialog.h"
+
+class CLinkListModel;
+class CListCtrl;
+class CSaveScheduler;
+class IFileDialogService;
+class IPasswordStore;
+class QPushButton;
+
+class CMainDialog : public CDialog {
+    Q_OBJECT
+
+public:
+    // The services are the program's (or a test's) and outlive the window.
+    CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
+                IPasswordStore& passwords, QWidget* parent = nullptr);
+    ~CMainDialog() override;
+
+    // Where the stores are read and written. Empty (the default): the current directory at
+    // start. Set before DoModal.
+    void SetStartDir(std::string dir) { m_strStartDir = std::move(dir); }
+
+    // 0: "Nicht verbunden" and "Verbinden"; 1: "Verbunden" and "Trennen"; any other value
+    // only writes the members into the controls.
+    void SetStatusText(int state);
+
+    // The row of a link just appended to m_links (its m_iListID becomes its index).
+    void InsertListEntry(CLink* link);
+    // The server's report on the link changed: its row shows the new size, state and error.
+    bool UpdateListEntry(CLink* link);
+
+    // Settings from data.ini, links from links.dat, both in the start directory; a damaged
+    // store is reported once. False when links.dat was not there or could not be read.
+    bool LoadStores();
+    // Writes both stores into the start directory now, waiting for the disk. A failure is
+    // reported ("Error": which file, why); the previous files then stay as they were.
+    bool SaveStores();
+    // "reset Liste ": after the question, every link goes.
+    void ResetList();
+    // Something that the stores hold changed: they are saved soon (coalesced, in the
+    // background).
+    void StoresChanged();
+
+    // The close request (close box, Alt+F4): saves, then ends the window. When the save
+    // fails the user may keep the window open.
+    void OnCloseWindow();
+    // The system ends the program (a signal, the end of the desktop session): saves and
+    // ends without asking anything.
+    void OnTerminationRequest();
+    // "Beenden".
+    void OnExit();
+
+    // Members that other parts of the window use directly, in their fixed order.
+    CLinkArray m_links;
+    CData m_data;
+    CListCtrl* m_listCtrl = nullptr;      // control 1021
+    QPushButton* m_btnConnect = nullptr;  // control 1019
+    std::string m_strStatusText;          // control 1017
+    int m_bClipboard = 0;                 // check box 1018 "Zwischenablage"
+    QIcon m_hIcon;
+    // The "Store" dialog (138) joins here with the job dialogs.
+    std::string m_strStartDir;  // file-system bytes, any length
+    // The "LGET" (136) and "Exportieren" (135) dialogs join here.
+    std::string m_strClipboard;
+    unsigned m_iTimer = 0;
+    // The server connection (m_connection) and the command window (m_cmdWindow, 134) join
+    // here; SendToServer and the handlers of "Befehle" then reach the server through it.
+    bool m_bConnected = false;
+    // The password (133), download options (132), server (131) and program path (130)
+    // dialogs join here.
+
+protected:
+    void DoDataExchange(CDataExchange& dx) override;
+    bool OnInitDialog() override;
+    // Enter and Escape end the window as on Windows, but keep the data.
+    void OnOK() override;
+    void OnCancel() override;
+    void OnClose() override;
+
+private:
+    void OnAbout();
+    void OnNoAction();
+    // Saves and, when that worked or the user agrees to lose the changes, ends with
+    // `result`. False when the window stays open.
+    bool SaveAndEnd(int result, bool askOnFailure);
+    void ReportLoad(const CLoadResult& settings, const CLoadResult& links);
+    void OnBackgroundSaveFailed(const CSaveResult& failure);
+    CSaveBatch SerializeStores();
+    void LoadPassword();
+
+    IFileDialogService& m_fileDialogs;
+    IPasswordStore& m_passwords;
+    std::unique_ptr<CLinkListModel> m_listModel;
+    std::unique_ptr<CSaveScheduler> m_saver;
+    bool m_bLoading = false;
+    bool m_bEnding = false;
+    bool m_bSaveFailureShown = false;  // one box per run of failed background saves
+    std::string m_strStoredPassword;   // what the password store holds, as far as we know
+};

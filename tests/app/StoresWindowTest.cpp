@@ -1,0 +1,244 @@
+// The stores as the window uses them: rows of loaded links, "reset Liste ", saving into the
+// start folder, saves soon after changes, failed saves, damaged files, the termination
+// signals, and the password kept out of data.ini.
+#include <QAbstractItemModel>
+#include <QPushButton>
+
+#include <unistd.h>
+#include <csignal>
+
+#include "WindowFixture.h"
+#include "app/ClientApp.h"
+#include "platform/ListCtrl.h"
+
+namespace {
+
+CLinkArray ThreeLinks(int listIds[3]) {
+    CLinkArray links;
+    links.push_back(std::make_unique<CLink>("http://a.example/eins.zip", 0, 0, "local"));
+    links.push_back(std::make_unique<CLink>("ftp://b.example/pub/zwei.iso", 17, 512, "finished"));
+    links.back()->SetState(17, 512, "finished", "no error");
+    links.push_back(std::make_unique<CLink>("http://c.example/", 18, -1, "downloading"));
+    links.back()->SetState(18, -1, "downloading", "timeout");
+    for (int i = 0; i < 3; ++i) {
+        links[static_cast<std::size_t>(i)]->m_iListID = listIds[i];
+    }
+    return links;
+}
+
+QString Cell(const CMainDialog& w, int row, int column) {
+    const QAbstractItemModel* m = w.m_listCtrl->model();
+    return m->data(m->index(row, column)).toString();
+}
+
+}  // namespace
+
+TEST_F(WindowTest, LoadedLinksTakeRowsByTheirIndexAndAreWrittenBackUnchanged) {
+    struct Case {
+        const char* name;
+        int listIds[3];
+    };
+    const Case cases[] = {
+        {"rows as stored", {0, 1, 2}},
+        // Stored rows that collide or lie beyond the list: rows still follow the array.
+        {"stored rows disagree", {0, 0, 9}},
+    };
+    for (const Case& c : cases) {
+        int ids[3] = {c.listIds[0], c.listIds[1], c.listIds[2]};
+        Write("links.dat", LinksBytes(ThreeLinks(ids)));
+        Run([&](CMainDialog& w) {
+            ASSERT_EQ(w.m_links.size(), 3u) << c.name;
+            ASSERT_EQ(w.m_listCtrl->model()->rowCount(), 3) << c.name;
+            const char* rows[3][4] = {{"eins.zip", "0", "local", ""},
+                                      {"zwei.iso", "512", "finished", "no error"},
+                                      {"", "-1", "downloading", "timeout"}};
+            for (int r = 0; r < 3; ++r) {
+                EXPECT_EQ(w.m_links[static_cast<std::size_t>(r)]->m_iListID, r) << c.name;
+                for (int col = 0; col < 4; ++col) {
+                    EXPECT_EQ(Cell(w, r, col), QLatin1String(rows[r][col])) << c.name << r << col;
+                }
+            }
+            w.close();
+        });
+        int fixed[3] = {0, 1, 2};
+        EXPECT_EQ(Read("links.dat"), LinksBytes(ThreeLinks(fixed))) << c.name;
+    }
+}
+
+TEST_F(WindowTest, UpdateListEntryRewritesTheValueCellsAndSavesSoon) {
+    int ids[3] = {0, 1, 2};
+    Write("links.dat", LinksBytes(ThreeLinks(ids)));
+    Run([&](CMainDialog& w) {
+        CLink* link = w.m_links[0].get();
+        link->SetState(5, 4096, "finished", "no error");
+        EXPECT_TRUE(w.UpdateListEntry(link));
+        EXPECT_EQ(Cell(w, 0, 0), QStringLiteral("eins.zip"));
+        EXPECT_EQ(Cell(w, 0, 1), QStringLiteral("4096"));
+        EXPECT_EQ(Cell(w, 0, 2), QStringLiteral("finished"));
+        EXPECT_EQ(Cell(w, 0, 3), QStringLiteral("no error"));
+        // Saved while the window stays open.
+        const std::string expected = LinksBytes(w.m_links);
+        EXPECT_TRUE(WaitFor([&] { return Read("links.dat") == expected; }));
+        EXPECT_TRUE(w.isVisible());
+
+        // An appended link gets the next row and reaches the file too.
+        w.m_links.push_back(std::make_unique<CLink>("http://d.example/vier", 0, 0, "local"));
+        w.m_links.back()->m_iListID = 0;
+        w.InsertListEntry(w.m_links.back().get());
+        EXPECT_EQ(w.m_links.back()->m_iListID, 3);
+        EXPECT_EQ(Cell(w, 3, 0), QStringLiteral("vier"));
+        const std::string four = LinksBytes(w.m_links);
+        EXPECT_TRUE(WaitFor([&] { return Read("links.dat") == four; }));
+        w.close();
+    });
+}
+
+TEST_F(WindowTest, ResetListAsksFirstAndEmptiesTheListOnlyOnYes) {
+    struct Case {
+        int answer;
+        std::size_t linksAfter;
+    };
+    for (const Case& c : {Case{IDNO, 3u}, Case{IDYES, 0u}}) {
+        int ids[3] = {0, 1, 2};
+        const std::string three = LinksBytes(ThreeLinks(ids));
+        Write("links.dat", three);
+        m_boxes.Clear();
+        m_boxes.Answer(c.answer);
+        Run([&](CMainDialog& w) {
+            w.Item<QPushButton>(1024)->click();
+            ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+            const CMessageBoxRequest& box = m_boxes.Boxes()[0];
+            EXPECT_EQ(box.m_strText, "Alle Links gehen verloren!\nWollen Sie wirklich fortfahren?");
+            EXPECT_EQ(box.m_strTitle, "Info");
+            EXPECT_EQ(box.m_uType, MB_YESNO);
+            EXPECT_EQ(box.m_pOwner, &w);
+            EXPECT_EQ(w.m_links.size(), c.linksAfter);
+            EXPECT_EQ(w.m_listCtrl->model()->rowCount(), static_cast<int>(c.linksAfter));
+            if (c.answer == IDYES) {
+                // The next link takes row 0.
+                w.m_links.push_back(std::make_unique<CLink>("http://x/y", 0, 0, "local"));
+                w.InsertListEntry(w.m_links.back().get());
+                EXPECT_EQ(w.m_links.back()->m_iListID, 0);
+                w.ResetList();  // answered Yes by the empty script
+            }
+            w.close();
+        });
+        EXPECT_EQ(Read("links.dat"), c.answer == IDYES ? std::string("\0\0", 2) : three);
+    }
+}
+
+TEST_F(WindowTest, StoresGoIntoTheStartFolderAfterTheCurrentDirectoryChanged) {
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    Run(
+        [&](CMainDialog& w) {
+            EXPECT_EQ(w.m_strStartDir, Dir());
+            ASSERT_TRUE(QDir::setCurrent(other.path()));
+            w.close();
+        },
+        /*useStartDir=*/false);
+    QDir::setCurrent(before);
+    EXPECT_EQ(Read("links.dat"), std::string("\0\0", 2));
+    EXPECT_EQ(Read("data.ini").size(), 49u);
+    EXPECT_TRUE(QDir(other.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(WindowTest, DamagedLinksFileIsReportedOnceAndWhatWasReadIsKept) {
+    int ids[3] = {0, 1, 2};
+    const std::string three = LinksBytes(ThreeLinks(ids));
+    Write("links.dat", three.substr(0, three.size() - 5));
+    Run([&](CMainDialog& w) {
+        EXPECT_EQ(w.m_links.size(), 2u);
+        EXPECT_EQ(w.m_listCtrl->model()->rowCount(), 2);
+        w.close();
+    });
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    const CMessageBoxRequest& box = m_boxes.Boxes()[0];
+    EXPECT_EQ(box.m_strTitle, "Error");
+    EXPECT_EQ(box.m_uType, MB_OK | MB_ICONERROR);
+    EXPECT_NE(box.m_strText.find("links.dat"), std::string::npos) << box.m_strText;
+    EXPECT_NE(box.m_strText.find("2 von 3 Links"), std::string::npos) << box.m_strText;
+    EXPECT_NE(box.m_strText.find("verschoben"), std::string::npos) << box.m_strText;
+    // The damaged file is kept aside, untouched; the list was saved with what was read.
+    const QStringList aside = QDir(m_dir.path()).entryList({QStringLiteral("links.dat.damaged-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_NE(box.m_strText.find(aside[0].toStdString()), std::string::npos);
+    QFile kept(QDir(m_dir.path()).filePath(aside[0]));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll().toStdString(), three.substr(0, three.size() - 5));
+}
+
+TEST_F(WindowTest, FailedSaveAtCloseSaysWhichFileAndWhyAndMayKeepTheWindowOpen) {
+    QTemporaryDir parent;
+    const QString start = QDir(parent.path()).filePath(QStringLiteral("start"));
+    ASSERT_TRUE(QDir().mkdir(start));
+    CMainDialog w(m_boxes, m_files, m_passwords);
+    w.SetStartDir(QFile::encodeName(start).toStdString());
+    bool openAfterNo = false;
+    QTimer::singleShot(0, &w, [&] {
+        // The folder goes away under the running window.
+        ASSERT_TRUE(QDir(start).removeRecursively());
+        m_boxes.Answer(IDNO);
+        w.close();
+        openAfterNo = w.isVisible();
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        const CMessageBoxRequest& box = m_boxes.Boxes()[0];
+        EXPECT_EQ(box.m_strTitle, "Error");
+        EXPECT_EQ(box.m_uType, MB_YESNO | MB_ICONERROR);
+        EXPECT_NE(box.m_strText.find("/start/data.ini"), std::string::npos) << box.m_strText;
+        EXPECT_NE(box.m_strText.find("konnte nicht gespeichert werden"), std::string::npos);
+        // The folder is back: the next close saves.
+        ASSERT_TRUE(QDir().mkdir(start));
+        w.close();
+    });
+    EXPECT_EQ(w.DoModal(), IDCANCEL);
+    EXPECT_TRUE(openAfterNo);
+    EXPECT_TRUE(QFile::exists(QDir(start).filePath(QStringLiteral("links.dat"))));
+}
+
+TEST_F(WindowTest, ClearPasswordInAnOldDataIniMovesToThePasswordStore) {
+    // The record as an older program wrote it: an empty user name (one byte), then the
+    // password as a length-prefixed string.
+    std::string old = DefaultSettingsBytes();
+    ASSERT_EQ(old.substr(0, 2), std::string("\0\0", 2));
+    old.replace(1, 1, std::string("\x06geheim", 7));
+    Write("data.ini", old);
+    Run([&](CMainDialog& w) {
+        EXPECT_EQ(w.m_data.m_strPassword, "geheim");
+        w.close();
+    });
+    EXPECT_EQ(m_passwords.m_stored, std::vector<std::string>{"geheim"});
+    EXPECT_EQ(Read("data.ini"), DefaultSettingsBytes());
+}
+
+TEST_F(WindowTest, PasswordFromTheStoreFillsAnEmptyPassword) {
+    m_passwords.m_strKept = "aus dem Schluesselbund";
+    Run([&](CMainDialog& w) {
+        EXPECT_EQ(w.m_data.m_strPassword, "aus dem Schluesselbund");
+        w.close();
+    });
+    // Nothing to hand back: the store already holds it.
+    EXPECT_TRUE(m_passwords.m_stored.empty());
+    EXPECT_EQ(Read("data.ini").size(), 49u);
+}
+
+TEST_F(WindowTest, SigtermEndsTheProgramAndSavesTheStores) {
+    CClientApp app(m_boxes, m_files, m_passwords);
+    app.SetStartDir(Dir());
+    QTimer::singleShot(0, [&] {
+        CMainDialog* w = app.MainWindow();
+        ASSERT_NE(w, nullptr);
+        w->m_links.push_back(std::make_unique<CLink>("http://x.example/a.bin", 0, 0, "local"));
+        w->InsertListEntry(w->m_links.back().get());
+        ::kill(::getpid(), SIGTERM);
+    });
+    EXPECT_FALSE(app.InitInstance());
+    CLinkArray saved;
+    const CLoadResult r = LoadLinks(QFile::encodeName(PathOf("links.dat")).toStdString(), saved);
+    EXPECT_EQ(r.m_eState, CLoadResult::kOk);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]->m_strURL, "http://x.example/a.bin");
+    EXPECT_EQ(Read("data.ini").size(), 49u);
+}
