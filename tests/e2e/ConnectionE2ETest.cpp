@@ -96,8 +96,8 @@ protected:
     }
     void LogIn() {
         ASSERT_TRUE(connection.OpenConnection());
-        ASSERT_TRUE(RunUntil([&] { return connection.IsLoggedIn(); }));
         ASSERT_TRUE(RunUntil([&] { return host.HasBox("Information"); }));
+        ASSERT_TRUE(connection.IsLoggedIn());
     }
     bool Idle() const { return !connection.m_bBusy && !connection.m_bTransmitting; }
 
@@ -185,18 +185,22 @@ TEST_F(ConnectionE2E, ProxyModeCarriesQueriesAndBatches) {
 TEST_F(ConnectionE2E, AServerClosingInTheMiddleOfABatchEndsItCleanly) {
     StartSim({"--close-after", "3", "--duration", "60000"});
     for (int i = 0; i < 5; ++i) host.AddLink("http://example.invalid/f" + std::to_string(i));
-    LogIn();
-    ASSERT_TRUE(RunUntil([&] { return host.HasBox("Info"); }));
-    EXPECT_EQ(host.Box("Info")->text, "Verbindung geschlossen");
-    EXPECT_EQ(host.status.back(), 0);
-    EXPECT_TRUE(Idle());
-    EXPECT_EQ(host.State(1), "downloading");
-    EXPECT_EQ(host.State(2), "local");
-
-    host.boxes.clear();
-    LogIn();
-    ASSERT_TRUE(RunUntil([&] { return host.State(3) == "downloading"; }));
-    EXPECT_EQ(host.State(4), "local");
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        host.boxes.clear();
+        // The whole round may be over before the loop first looks: wait for its end.
+        ASSERT_TRUE(connection.OpenConnection());
+        ASSERT_TRUE(RunUntil([&] { return host.HasBox("Info"); }));
+        ASSERT_EQ(host.boxes.size(), 2u);
+        EXPECT_EQ(host.boxes[0].text, "Mit Server verbunden");
+        EXPECT_EQ(host.boxes[1].text, "Verbindung geschlossen");
+        EXPECT_EQ(host.status.back(), 0);
+        EXPECT_FALSE(connection.IsOpen());
+        EXPECT_TRUE(Idle());
+        // Each login submits two more links before the server hangs up.
+        EXPECT_EQ(host.State(2 * round - 1), "downloading");
+        EXPECT_EQ(host.State(2 * round), "local");
+    }
 }
 
 // A server that accepts but never answers: the loop keeps running, and Disconnect resets

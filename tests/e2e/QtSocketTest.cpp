@@ -203,7 +203,11 @@ TEST(QtSocket, GivesUpAfterItsTimeoutOnAHostThatDropsTheConnect) {
         fillers.push_back(std::make_unique<CQtSocket>(*fillerEvents.back()));
         fillers.back()->Connect("127.0.0.1", port, 10000);
     }
-    RunUntil([&] { return fillerEvents[0]->Count(CEvent::Connected) > 0; });
+    ASSERT_TRUE(RunUntil([&] {
+        return fillerEvents[0]->Count(CEvent::Connected) +
+                   fillerEvents[1]->Count(CEvent::Connected) >
+               0;
+    }));
 
     CRecorder events;
     CQtSocket socket(events);
