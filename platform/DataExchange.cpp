@@ -52,6 +52,7 @@ void SetControlText(QWidget* w, const QString& text) {
         }
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
         l->setText(text);
+        CDialog::FitStatic(l);
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         b->setText(text);
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {

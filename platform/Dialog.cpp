@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/DataExchange.h"
@@ -24,6 +25,8 @@
 #include "platform/Win1252.h"
 
 namespace {
+
+const char* const kTemplateWidth = "kavexTemplateWidth";
 
 // Windows' MulDiv: a * b / c rounded half away from zero.
 int MulDiv(int a, int b, int c) {
@@ -99,6 +102,7 @@ bool CDialog::Create() {
     if (m_pMenuBar != nullptr) {
         m_pMenuBar->setGeometry(0, 0, client.width(), top);
     }
+    setFixedSize(client.width(), client.height() + top);
 
     QButtonGroup* radioGroup = nullptr;
     for (const CControlTemplate& c : t.m_controls) {
@@ -109,13 +113,15 @@ bool CDialog::Create() {
         QRect r = MapDialogRect(QRect(c.m_x, c.m_y, c.m_cx, c.m_cy));
         r.translate(0, top);
         w->setGeometry(r);
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            FitStatic(l);
+        }
         w->setEnabled(!(c.m_uStyle & kCsDisabled));
         w->setVisible(!(c.m_uStyle & kCsHidden));
         if (c.m_iId != -1) {
             m_items.insert(c.m_iId, w);
         }
     }
-    setFixedSize(client.width(), client.height() + top);
     m_bBuilt = true;
     return true;
 }
@@ -134,7 +140,10 @@ QWidget* CDialog::MakeControl(const CControlTemplate& c, QWidget* parent,
         case EControlKind::kStatic: {
             auto* l = new QLabel(c.m_strText, parent);
             l->setTextFormat(Qt::PlainText);
-            l->setWordWrap(true);
+            // A static one line high shows its line whole (see FitStatic); taller ones wrap.
+            const QRect r = MapDialogRect(QRect(c.m_x, c.m_y, c.m_cx, c.m_cy));
+            l->setWordWrap(r.height() >= 2 * fontMetrics().height());
+            l->setProperty(kTemplateWidth, r.width());
             l->setAlignment(align | Qt::AlignTop);
             if (s & kCsBorder) {
                 l->setFrameShape(QFrame::Panel);
@@ -214,6 +223,21 @@ QWidget* CDialog::MakeControl(const CControlTemplate& c, QWidget* parent,
     return new QWidget(parent);
 }
 
+void CDialog::FitStatic(QLabel* label) {
+    // The desktop font may be wider than the one the layout was drawn with; a one-line text
+    // then runs on to the right rather than losing its end.
+    bool ok = false;
+    const int templateWidth = label->property(kTemplateWidth).toInt(&ok);
+    if (!ok || label->wordWrap()) {
+        return;
+    }
+    int width = std::max(templateWidth, label->sizeHint().width());
+    if (QWidget* parent = label->parentWidget()) {
+        width = std::min(width, std::max(templateWidth, parent->width() - label->x()));
+    }
+    label->resize(width, label->height());
+}
+
 QWidget* CDialog::GetDlgItem(int id) const {
     return m_items.value(id, nullptr);
 }
@@ -223,6 +247,7 @@ void CDialog::SetDlgItemText(int id, const std::string& text) {
     const QString q = Win1252::ToQString(text);
     if (auto* l = qobject_cast<QLabel*>(w)) {
         l->setText(q);
+        FitStatic(l);
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         b->setText(q);
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {

@@ -17,6 +17,7 @@
 class CDataExchange;
 class IMessageBoxService;
 class QButtonGroup;
+class QLabel;
 class QMenuBar;
 
 class CDialog : public QDialog {
@@ -77,6 +78,10 @@ public:
     static QSize BaseUnits(const QFont& font);
 
     const CDialogTemplate& Template() const { return m_template; }
+
+    // Widens a one-line static to its text when the text is wider than the template's
+    // rectangle (never past the dialog's edge). The exchange calls it after every new text.
+    static void FitStatic(QLabel* label);
 
 protected:
     // Moves every field between its control and its member, in the dialog's fixed order.

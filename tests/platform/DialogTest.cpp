@@ -232,3 +232,27 @@ TEST(ListCtrlTest, SelectionMarkIsTheRowWhereTheSelectionBegan) {
     model->setStringList({});
     EXPECT_EQ(list->GetSelectionMark(), -1);
 }
+
+TEST(DialogTest, OneLineStaticShowsItsWholeTextWithinTheDialog) {
+    CRecordingMessageBoxService boxes;
+    CDialogTemplate t;
+    QString error;
+    ASSERT_TRUE(
+        t.Parse("dialog 904 \"Statisch\" 200 60\n"
+                "control 1017 static \"x\" 7 40 10 8\n"
+                "control 1018 static \"zwei Zeilen\" 7 4 10 20\n",
+                error));
+    CDialog dlg(t, boxes);
+    ASSERT_TRUE(dlg.Create());
+    auto* line = dlg.Item<QLabel>(1017);
+    const int templateWidth = dlg.MapDialogRect(QRect(0, 0, 10, 8)).width();
+    EXPECT_EQ(line->width(), templateWidth);
+    EXPECT_FALSE(line->wordWrap());
+    dlg.SetDlgItemText(1017, "Nicht verbunden");
+    EXPECT_GE(line->width(), line->sizeHint().width());
+    dlg.SetDlgItemText(1017, std::string(500, 'W'));
+    EXPECT_EQ(line->geometry().right(), dlg.width() - 1);
+    // A taller static wraps inside its rectangle.
+    EXPECT_TRUE(dlg.Item<QLabel>(1018)->wordWrap());
+    EXPECT_EQ(dlg.Item<QLabel>(1018)->width(), templateWidth);
+}
