@@ -242,3 +242,23 @@ TEST_F(WindowTest, SigtermEndsTheProgramAndSavesTheStores) {
     EXPECT_EQ(saved[0]->m_strURL, "http://x.example/a.bin");
     EXPECT_EQ(Read("data.ini").size(), 49u);
 }
+
+TEST_F(WindowTest, UnreadableStoreIsPutAsideSoTheNextSaveCannotReplaceIt) {
+    // A links.dat that cannot be read as a file at all.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("links.dat")));
+    Write("links.dat/inside", "keep me");
+    Run([&](CMainDialog& w) {
+        EXPECT_TRUE(w.m_links.empty());
+        w.close();
+    });
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    const std::string& text = m_boxes.Boxes()[0].m_strText;
+    EXPECT_NE(text.find("konnte nicht gelesen werden"), std::string::npos) << text;
+    EXPECT_NE(text.find("Die Liste beginnt leer."), std::string::npos) << text;
+    const QStringList aside =
+        QDir(m_dir.path())
+            .entryList({QStringLiteral("links.dat.damaged-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(QFile::exists(QDir(m_dir.path()).filePath(aside[0] + QStringLiteral("/inside"))));
+    EXPECT_EQ(Read("links.dat"), std::string("\0\0", 2));
+}
