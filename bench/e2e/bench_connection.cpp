@@ -1,0 +1,438 @@
+// How fast the server connection runs its submission and status batches over the event-loop
+// socket against kavex-sim on 127.0.0.1, beside a blocking client that sends the same messages.
+// The blocking client waits for each reply as the batches do, so it is the round-trip limit
+// of this machine; the ratio says what the connection, the socket and the loop add to it.
+#include "net/ServerConnection.h"
+#include "platform/QtSocket.h"
+#include "sim/SimProcess.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBatchLinks = 10000;
+constexpr int kLongList = 100000;
+constexpr int kRounds = 5;
+// Long enough that no job finishes during the run, so every link of a status batch is asked.
+const char kJobDuration[] = "3600000";
+constexpr int kBatchBoundMs = 60000;
+
+const char kDir[] = "/downloads";
+constexpr int kTries = 6;
+constexpr int kDownloads = 3;
+constexpr int kPriority = 5;
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// User and system time of this thread: what the client itself spends per request, apart from
+// the waits for the sim and the kernel's wake-ups.
+double ThreadCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Numbers of one width, so every GET has the same length in both clients.
+std::string UrlOf(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "file%06d.iso", i);
+    return std::string("http://example.invalid/files/batch/") + name;
+}
+
+// The GET the connection sends for a local link with these options (the URLs hold nothing that
+// needs encoding).
+std::string GetMessage(int i) {
+    return "GET \"" + UrlOf(i) + "\" " + std::to_string(kTries) + " " +
+           std::to_string(kDownloads * 100 + kPriority) + " \"" + kDir + "\"";
+}
+
+// The main window's side reduced to counters: boxes are recorded, not shown.
+class CBenchHost : public IConnectionHost {
+public:
+    void MessageBox(const std::string& text, const std::string& title, EMessageIcon) override {
+        lastBox = title + ": " + text;
+        ++boxes;
+    }
+    void SetStatusText(int connected) override { status = connected; }
+    void ConnectStarted() override {}
+    void AppendIncoming(const std::string&) override { ++incoming; }
+    void UpdateListEntry(CLink&) override { ++rowUpdates; }
+    CLinkArray& Links() override { return links; }
+    CData& Data() override { return data; }
+
+    // `finished` links the server has long done with, then `local` ones to be submitted.
+    void FillList(int finished, int local) {
+        links.clear();
+        links.reserve(static_cast<std::size_t>(finished + local));
+        for (int i = 0; i < finished + local; ++i) {
+            auto link = std::make_unique<CLink>(UrlOf(i), 0, 0, "local");
+            link->SetOptions(kDir, kTries, kDownloads, kPriority);
+            if (i < finished) link->SetState(1000000 + i, 2000000, "finished", "no error");
+            link->m_iListID = i;
+            links.push_back(std::move(link));
+        }
+    }
+
+    int boxes = 0;
+    std::string lastBox;
+    int status = 0;
+    long incoming = 0;
+    long rowUpdates = 0;
+    CLinkArray links;
+    CData data;
+};
+
+// Passes everything to the real socket and counts the messages and bytes that go out, so the
+// run can show that both clients sent the same.
+class CCountingSocket : public ISocket {
+public:
+    CCountingSocket(std::unique_ptr<ISocket> inner, long& messages, long& bytes)
+        : m_inner(std::move(inner)), m_messages(messages), m_bytes(bytes) {}
+    void Connect(const std::string& host, int port, int timeoutMs) override {
+        m_inner->Connect(host, port, timeoutMs);
+    }
+    bool Send(const std::string& bytes) override {
+        ++m_messages;
+        m_bytes += static_cast<long>(bytes.size());
+        return m_inner->Send(bytes);
+    }
+    void Close() override { m_inner->Close(); }
+
+private:
+    std::unique_ptr<ISocket> m_inner;
+    long& m_messages;
+    long& m_bytes;
+};
+
+class CCountingFactory : public ISocketFactory {
+public:
+    std::unique_ptr<ISocket> CreateSocket(ISocketEvents& events) override {
+        std::unique_ptr<ISocket> inner = m_real.CreateSocket(events);
+        if (!inner) return inner;
+        return std::make_unique<CCountingSocket>(std::move(inner), messages, bytes);
+    }
+    int LastError() const override { return m_real.LastError(); }
+
+    long messages = 0;
+    long bytes = 0;
+
+private:
+    CQtSocketFactory m_real;
+};
+
+// One blocking TCP connection: send a message with its NUL, read up to the reply's NUL.
+class CBlockingClient {
+public:
+    ~CBlockingClient() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    bool Connect(int port, std::string& error) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (m_fd < 0) {
+            error = "socket: " + std::string(std::strerror(errno));
+            return false;
+        }
+        // As the event-loop socket does.
+        const int one = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            error = "connect: " + std::string(std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+    bool Request(const std::string& message, std::string& reply) {
+        std::string out = message;
+        out += '\0';
+        bytesSent += static_cast<long>(out.size());
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t sent = ::send(m_fd, out.data() + done, out.size() - done, MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent <= 0) return false;
+            done += static_cast<std::size_t>(sent);
+        }
+        for (;;) {
+            const std::size_t nul = m_buffer.find('\0');
+            if (nul != std::string::npos) {
+                reply.assign(m_buffer, 0, nul);
+                m_buffer.erase(0, nul + 1);
+                return true;
+            }
+            char chunk[4096];
+            const ssize_t got = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            m_buffer.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+
+    long bytesSent = 0;
+
+private:
+    int m_fd = -1;
+    std::string m_buffer;
+};
+
+// Runs the loop until done() holds; false when the bound passes first. A timer wakes the
+// loop now and then so a peer that falls silent cannot hold it.
+bool RunUntil(const std::function<bool()>& done, int boundMs) {
+    QTimer wake;
+    wake.start(100);
+    QDeadlineTimer deadline(boundMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+struct CFigures {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    long requests = 0;
+    double Rate() const { return seconds > 0 ? static_cast<double>(requests) / seconds : 0; }
+    double CpuMicros() const { return requests > 0 ? cpuSeconds * 1e6 / requests : 0; }
+};
+
+// Measures wall and thread time from construction to Stop.
+class CStopwatch {
+public:
+    CStopwatch() : m_start(Clock::now()), m_cpu(ThreadCpuSeconds()) {}
+    void Stop(CFigures& figures) const {
+        figures.seconds = SecondsSince(m_start);
+        figures.cpuSeconds = ThreadCpuSeconds() - m_cpu;
+    }
+
+private:
+    Clock::time_point m_start;
+    double m_cpu;
+};
+
+class CBench {
+public:
+    bool Start(std::string& error) {
+        if (!m_sim.Start({"--duration", kJobDuration}, error)) return false;
+        m_host.data.SetServer("127.0.0.1", m_sim.ServerPort(), "bench", "bench", false, "127.0.0.1",
+                              m_sim.ProxyPort());
+        m_connection.SetMainDialog(&m_host);
+        if (!m_connection.OpenConnection() ||
+            !RunUntil([&] { return m_connection.IsLoggedIn(); }, 10000)) {
+            error = "the connection did not log in (" + m_host.lastBox + ")";
+            return false;
+        }
+        if (!m_blocking.Connect(m_sim.ServerPort(), error)) return false;
+        std::string reply;
+        if (!m_blocking.Request("LOGIN bench bench", reply) || reply != "LOGIN OK") {
+            error = "the blocking client did not log in: " + reply;
+            return false;
+        }
+        return true;
+    }
+
+    // The connection's submission batch over the list's local links, then its status batch.
+    bool RunCore(int listSize, CFigures& submit, CFigures& status, std::string& error) {
+        const int finished = listSize - kBatchLinks;
+        m_host.FillList(finished, kBatchLinks);
+
+        const long sentBefore = m_factory.messages;
+        const long bytesBefore = m_factory.bytes;
+        CStopwatch submitWatch;
+        m_connection.SendCommand(CServerConnection::kSubmitBatch, std::string());
+        if (!RunUntil([&] { return Idle(); }, kBatchBoundMs)) {
+            error = "the submission batch did not end";
+            return false;
+        }
+        submitWatch.Stop(submit);
+        submit.requests = m_factory.messages - sentBefore;
+        m_coreSubmitBytes = m_factory.bytes - bytesBefore;
+        for (int i = finished; i < listSize; ++i) {
+            if (m_host.links[static_cast<std::size_t>(i)]->GetID() <= 0) {
+                error = "link " + std::to_string(i) + " got no job (" + m_host.lastBox + ")";
+                return false;
+            }
+        }
+
+        const long rowsBefore = m_host.rowUpdates;
+        const long statusBefore = m_factory.messages;
+        CStopwatch statusWatch;
+        m_connection.SendCommand(CServerConnection::kStatusBatch, std::string());
+        if (!RunUntil([&] { return Idle(); }, kBatchBoundMs)) {
+            error = "the status batch did not end";
+            return false;
+        }
+        statusWatch.Stop(status);
+        status.requests = m_factory.messages - statusBefore;
+        if (m_host.rowUpdates - rowsBefore != kBatchLinks || status.requests != kBatchLinks ||
+            submit.requests != kBatchLinks || !m_connection.IsLoggedIn()) {
+            error = "the batches did not ask for every link (" + m_host.lastBox + ")";
+            return false;
+        }
+        return true;
+    }
+
+    // The same GET and STATUS messages one by one, each waiting for its reply.
+    bool RunBlocking(CFigures& submit, CFigures& status, std::string& error) {
+        std::vector<int> ids;
+        ids.reserve(kBatchLinks);
+        std::string reply;
+        const long bytesBefore = m_blocking.bytesSent;
+        CStopwatch submitWatch;
+        for (int i = 0; i < kBatchLinks; ++i) {
+            if (!m_blocking.Request(GetMessage(kLongList - kBatchLinks + i), reply) ||
+                reply.compare(0, 4, "GET ") != 0) {
+                error = "GET answered with: " + reply;
+                return false;
+            }
+            ids.push_back(std::atoi(reply.c_str() + 4));
+        }
+        submitWatch.Stop(submit);
+        submit.requests = kBatchLinks;
+        m_blockingSubmitBytes = m_blocking.bytesSent - bytesBefore;
+
+        CStopwatch statusWatch;
+        for (int id : ids) {
+            if (!m_blocking.Request("STATUS " + std::to_string(id), reply) ||
+                reply.compare(0, 7, "STATUS ") != 0) {
+                error = "STATUS answered with: " + reply;
+                return false;
+            }
+        }
+        statusWatch.Stop(status);
+        status.requests = kBatchLinks;
+        return true;
+    }
+
+    // Byte counts of the last submission batches, which send the same GETs.
+    long CoreSubmitBytes() const { return m_coreSubmitBytes; }
+    long BlockingSubmitBytes() const { return m_blockingSubmitBytes; }
+
+    void Stop() {
+        m_connection.Close();
+        m_sim.Stop();
+    }
+
+private:
+    bool Idle() const { return !m_connection.m_bBusy && !m_connection.m_bTransmitting; }
+
+    CSimProcess m_sim;
+    CBenchHost m_host;
+    CCountingFactory m_factory;
+    CServerConnection m_connection{m_factory};
+    CBlockingClient m_blocking;
+    long m_coreSubmitBytes = 0;
+    long m_blockingSubmitBytes = 0;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct CRow {
+    const char* batch;
+    int listSize;
+    std::vector<double> core;
+    std::vector<double> blocking;
+    std::vector<double> coreCpu;
+    std::vector<double> blockingCpu;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    const Clock::time_point begin = Clock::now();
+
+    CBench bench;
+    std::string error;
+    if (!bench.Start(error)) {
+        std::fprintf(stderr, "bench_connection: %s\n", error.c_str());
+        return 1;
+    }
+
+    // Rows: submission and status for each list size. Each round runs the blocking client
+    // and the connection in turn, so both meet the sim in the same state.
+    CRow rows[] = {
+        {"submission", kBatchLinks, {}, {}, {}, {}},
+        {"status", kBatchLinks, {}, {}, {}, {}},
+        {"submission", kLongList, {}, {}, {}, {}},
+        {"status", kLongList, {}, {}, {}, {}},
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        for (int size : {kBatchLinks, kLongList}) {
+            CRow& submitRow = rows[size == kBatchLinks ? 0 : 2];
+            CRow& statusRow = rows[size == kBatchLinks ? 1 : 3];
+            CFigures submit, status;
+            if (!bench.RunBlocking(submit, status, error)) {
+                std::fprintf(stderr, "bench_connection: blocking client: %s\n", error.c_str());
+                return 1;
+            }
+            submitRow.blocking.push_back(submit.Rate());
+            statusRow.blocking.push_back(status.Rate());
+            submitRow.blockingCpu.push_back(submit.CpuMicros());
+            statusRow.blockingCpu.push_back(status.CpuMicros());
+            if (!bench.RunCore(size, submit, status, error)) {
+                std::fprintf(stderr, "bench_connection: connection: %s\n", error.c_str());
+                return 1;
+            }
+            submitRow.core.push_back(submit.Rate());
+            statusRow.core.push_back(status.Rate());
+            submitRow.coreCpu.push_back(submit.CpuMicros());
+            statusRow.coreCpu.push_back(status.CpuMicros());
+        }
+    }
+    const bool sameBytes = bench.CoreSubmitBytes() == bench.BlockingSubmitBytes();
+    bench.Stop();
+
+    std::printf("Batches of %d requests against kavex-sim on 127.0.0.1, median of %d rounds\n",
+                kBatchLinks, kRounds);
+    std::printf("%-11s %7s %11s %11s %6s %9s %9s %9s %9s\n", "batch", "list", "core req/s",
+                "block req/s", "ratio", "core us", "block us", "core cpu", "block cpu");
+    for (const CRow& row : rows) {
+        const double core = Median(row.core);
+        const double blocking = Median(row.blocking);
+        std::printf("%-11s %7d %11.0f %11.0f %6.2f %9.1f %9.1f %9.1f %9.1f\n", row.batch,
+                    row.listSize, core, blocking, blocking / core, 1e6 / core, 1e6 / blocking,
+                    Median(row.coreCpu), Median(row.blockingCpu));
+    }
+    std::printf(
+        "ratio = block req/s / core req/s (goal: at most 1.50); us: wall time per\n"
+        "request; cpu: this thread's user+system microseconds per request\n");
+    std::printf("GET bytes of the last submission batch: core %ld, blocking %ld (%s)\n",
+                bench.CoreSubmitBytes(), bench.BlockingSubmitBytes(),
+                sameBytes ? "same" : "DIFFERENT");
+    std::printf("run time %.1f s\n", SecondsSince(begin));
+    return sameBytes ? 0 : 1;
+}
