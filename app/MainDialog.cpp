@@ -103,6 +103,14 @@ std::string CurrentDirectory() {
     return QFile::encodeName(QDir::homePath()).toStdString();
 }
 
+// Which file failed and why; the write went to a temporary file, so the old one is whole.
+std::string SaveFailureText(const CSaveResult& failure) {
+    return Format(
+        "Die Datei „%s“ konnte nicht gespeichert werden:\n%s\n\nDie bisherige Datei ist "
+        "unverändert.",
+        PathText(failure.m_strPath), Text(failure.m_strError.c_str()));
+}
+
 }  // namespace
 
 CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
@@ -345,10 +353,7 @@ bool CMainDialog::SaveStores() {
     m_saver->Changed();
     const CSaveResult result = m_saver->FlushNow();
     if (!result.m_bOk) {
-        MessageBox(Format("Die Datei „%s“ konnte nicht gespeichert werden:\n%s\n\nDie bisherige "
-                          "Datei ist unverändert.",
-                          PathText(result.m_strPath), Text(result.m_strError.c_str())),
-                   "Error", MB_OK | MB_ICONERROR);
+        MessageBox(SaveFailureText(result), "Error", MB_OK | MB_ICONERROR);
     }
     return result.m_bOk;
 }
@@ -358,9 +363,7 @@ void CMainDialog::OnBackgroundSaveFailed(const CSaveResult& failure) {
         return;
     }
     m_bSaveFailureShown = true;
-    MessageBox(Format("Die Datei „%s“ konnte nicht gespeichert werden:\n%s\n\nDie bisherige "
-                      "Datei ist unverändert. Beim nächsten Speichern wird es erneut versucht.",
-                      PathText(failure.m_strPath), Text(failure.m_strError.c_str())),
+    MessageBox(SaveFailureText(failure) + Text(" Beim nächsten Speichern wird es erneut versucht."),
                "Error", MB_OK | MB_ICONERROR);
 }
 
@@ -384,10 +387,7 @@ bool CMainDialog::SaveAndEnd(int result, bool askOnFailure) {
     m_saver->Changed();
     const CSaveResult saved = m_saver->FlushNow();
     if (!saved.m_bOk) {
-        std::string text = Format(
-            "Die Datei „%s“ konnte nicht gespeichert werden:\n%s\n\nDie "
-            "bisherige Datei ist unverändert.",
-            PathText(saved.m_strPath), Text(saved.m_strError.c_str()));
+        std::string text = SaveFailureText(saved);
         if (askOnFailure) {
             text += Text(
                 "\n\nTrotzdem beenden? Die Änderungen seit dem letzten Speichern gehen "
