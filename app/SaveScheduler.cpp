@@ -8,12 +8,26 @@ CSaveScheduler::CSaveScheduler(Serializer serialize, QObject* parent)
           parent) {}
 
 CSaveScheduler::CSaveScheduler(Serializer serialize, Writer writer, QObject* parent)
-    : QObject(parent), m_serialize(std::move(serialize)), m_write(std::move(writer)) {
+    : CSaveScheduler(StepSerializer([serialize = std::move(serialize)](CSaveBatch& batch) {
+                         batch = serialize();
+                         return true;
+                     }),
+                     std::move(writer), parent) {}
+
+std::unique_ptr<CSaveScheduler> CSaveScheduler::InSlices(StepSerializer step, QObject* parent) {
+    return std::make_unique<CSaveScheduler>(std::move(step), Writer([](const CSaveFile& file) {
+                                                return WriteFileAtomically(file.path, file.bytes);
+                                            }),
+                                            parent);
+}
+
+CSaveScheduler::CSaveScheduler(StepSerializer step, Writer writer, QObject* parent)
+    : QObject(parent), m_step(std::move(step)), m_write(std::move(writer)) {
     m_timer.setSingleShot(true);
     // A coarse timer may fire a little early, which would crowd two saves into one gap.
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (!m_bInFlight) {  // else the end of that write schedules again
+        if (!m_bInFlight && !m_bBuilding) {  // else the end of that save schedules again
             StartSave();
         }
     });
@@ -42,7 +56,7 @@ void CSaveScheduler::Changed() {
 }
 
 bool CSaveScheduler::IsUnsaved() const {
-    return m_bChanged || m_bFailed || m_bInFlight;
+    return m_bChanged || m_bFailed || m_bInFlight || m_bBuilding;
 }
 
 int CSaveScheduler::DelayBeforeSave(qint64 now, qint64 lastStart, int firstDelayMs, int minGapMs) {
@@ -57,7 +71,7 @@ int CSaveScheduler::DelayBeforeSave(qint64 now, qint64 lastStart, int firstDelay
 }
 
 void CSaveScheduler::Schedule() {
-    if (!m_bChanged || m_bInFlight || m_timer.isActive()) {
+    if (!m_bChanged || m_bInFlight || m_bBuilding || m_timer.isActive()) {
         return;
     }
     m_timer.start(
@@ -66,12 +80,38 @@ void CSaveScheduler::Schedule() {
 
 void CSaveScheduler::StartSave() {
     // Serialise here, on the UI thread, where the links and settings live; only bytes
-    // cross to the worker.
-    CSaveBatch batch = m_serialize();
+    // cross to the worker. Changes made while the slices are serialised are saved next time.
     m_bChanged = false;
     m_bFailed = false;
-    m_bInFlight = true;
+    m_bBuilding = true;
+    m_building.clear();
     m_iLastSaveStart = m_clock.elapsed();
+    ContinueSerializing(++m_iBuildGeneration);
+}
+
+void CSaveScheduler::ContinueSerializing(unsigned generation) {
+    if (!m_bBuilding || generation != m_iBuildGeneration) {
+        return;  // FlushNow took this save over
+    }
+    if (!m_step(m_building)) {
+        // Let the window handle its events before the next slice.
+        QTimer::singleShot(0, this, [this, generation] { ContinueSerializing(generation); });
+        return;
+    }
+    m_bBuilding = false;
+    HandToWorker(std::move(m_building));
+    m_building.clear();
+}
+
+CSaveBatch CSaveScheduler::SerializeAtOnce() {
+    CSaveBatch batch;
+    while (!m_step(batch)) {
+    }
+    return batch;
+}
+
+void CSaveScheduler::HandToWorker(CSaveBatch batch) {
+    m_bInFlight = true;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_job = std::move(batch);
@@ -117,6 +157,12 @@ void CSaveScheduler::TakeFinished() {
 
 CSaveResult CSaveScheduler::FlushNow() {
     m_timer.stop();
+    if (m_bBuilding) {
+        // A save half serialised: drop its slices and serialise everything below at once.
+        m_bBuilding = false;
+        m_building.clear();
+        m_bChanged = true;
+    }
     CSaveResult result;
     if (m_bInFlight) {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -127,7 +173,7 @@ CSaveResult CSaveScheduler::FlushNow() {
     if (!m_bChanged && !m_bFailed) {
         return result;
     }
-    const CSaveBatch batch = m_serialize();
+    const CSaveBatch batch = SerializeAtOnce();
     m_bChanged = false;
     m_iLastSaveStart = m_clock.elapsed();
     // The worker is idle (its one job is done), so this write cannot overlap another.

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ public:
     // Called on the UI thread when a save is due: the stores as bytes, in the order they
     // are to be written.
     using Serializer = std::function<CSaveBatch()>;
+    // The same in slices, for stores too large to serialise in one go without holding the
+    // window: each call adds a bounded part to `batch` and returns true once it is complete.
+    // The scheduler calls it again between events until then. A save always starts with an
+    // empty batch, which tells the serializer to begin anew.
+    using StepSerializer = std::function<bool(CSaveBatch& batch)>;
     // Writes one file; runs on the worker thread (or in FlushNow on the caller's).
     using Writer = std::function<CSaveResult(const CSaveFile&)>;
 
@@ -40,6 +46,9 @@ public:
     // The default writer is WriteFileAtomically (model/Stores.h): temporary file, fsync,
     // rename, so a failed save leaves the old file whole. Tests put their own in its place.
     CSaveScheduler(Serializer serialize, Writer writer, QObject* parent = nullptr);
+    // Serialises in slices (see StepSerializer); the default writer as above.
+    static std::unique_ptr<CSaveScheduler> InSlices(StepSerializer step, QObject* parent = nullptr);
+    CSaveScheduler(StepSerializer step, Writer writer, QObject* parent = nullptr);
     // Lets a write in flight finish; starts none. Call FlushNow first to save what is left.
     ~CSaveScheduler() override;
 
@@ -75,12 +84,15 @@ signals:
 private:
     void Schedule();
     void StartSave();
+    void ContinueSerializing(unsigned generation);
+    void HandToWorker(CSaveBatch batch);
+    CSaveBatch SerializeAtOnce();
     void TakeFinished();
     bool AbsorbFinished(CSaveResult& result);
     CSaveResult WriteBatch(const CSaveBatch& batch) const;
     void WorkerLoop();
 
-    Serializer m_serialize;
+    StepSerializer m_step;
     Writer m_write;
     int m_iFirstDelayMs = kFirstDelayMs;
     int m_iMinGapMs = kMinGapMs;
@@ -89,9 +101,12 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_iLastSaveStart = -1;
-    bool m_bChanged = false;                    // changed since the last serialising
-    bool m_bFailed = false;                     // the last write failed: its data is still unsaved
-    bool m_bInFlight = false;                   // a batch is with the worker
+    bool m_bChanged = false;          // changed since the last serialising
+    bool m_bFailed = false;           // the last write failed: its data is still unsaved
+    bool m_bInFlight = false;         // a batch is with the worker
+    bool m_bBuilding = false;         // a batch is being serialised in slices
+    unsigned m_iBuildGeneration = 0;  // tells a stale slice call from the current
+    CSaveBatch m_building;
     std::optional<CSaveResult> m_lastReported;  // the failure SaveFailed told of last
 
     // Shared with the worker, under m_mutex.

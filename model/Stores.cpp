@@ -257,6 +257,26 @@ bool LinksToBytes(const CLinkArray& links, std::string& bytes) {
     return !formatFailed;
 }
 
+bool AppendLinksCount(std::size_t count, std::string& bytes) {
+    CArchiveWriter ar(bytes);
+    ar.WriteCount(count);
+    return !ar.Failed();
+}
+
+bool AppendLinkObjects(const CLinkArray& links, std::size_t from, std::size_t to,
+                       std::string& bytes) {
+    CArchiveWriter ar(bytes);
+    for (std::size_t i = from; i < to && i < links.size(); ++i) {
+        if (i == 0) {
+            ar.WriteNewClass(kLinkSchema, kLinkClassName);
+        } else {
+            ar.WriteClassRef(1);
+        }
+        links[i]->Serialize(ar);
+    }
+    return !ar.Failed();
+}
+
 CParseResult SettingsFromBytes(std::string_view bytes, CData& data) {
     CArchiveReader ar(bytes);
     CParseResult r;

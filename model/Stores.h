@@ -39,6 +39,14 @@ bool SettingsToBytes(const CData& data, std::string& bytes);
 // further one.
 bool LinksToBytes(const CLinkArray& links, std::string& bytes);
 
+// The same bytes in slices, for a caller that must not hold its thread for a whole long
+// list: first the count of links the file will hold, then the objects of links [from, to)
+// in as many calls as it likes (the link at index 0 introduces the class). Both append to
+// `bytes` and return false only when a string or the count is too long for the format.
+bool AppendLinksCount(std::size_t count, std::string& bytes);
+bool AppendLinkObjects(const CLinkArray& links, std::size_t from, std::size_t to,
+                       std::string& bytes);
+
 struct CParseResult {
     enum EDamage { kNone, kTruncated, kBadForm };
     EDamage m_eDamage = kNone;    // kTruncated: ran out of bytes; kBadForm: a tag, class or

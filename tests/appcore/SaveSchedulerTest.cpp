@@ -316,3 +316,79 @@ TEST(SaveScheduler, TheSameFailureIsReportedAgainOnlyAfterASuccess) {
     EXPECT_EQ(reported,
               (std::vector<std::string>{"Kein Platz", "Zugriff verweigert", "Kein Platz"}));
 }
+
+namespace {
+
+// Stores serialised a few items per call, as the window does with a long link list.
+struct SlicedStores {
+    std::string path;
+    std::vector<int> items;
+    std::size_t slice = 2;
+    std::size_t pos = 0;
+    int calls = 0;
+    bool operator()(CSaveBatch& batch) {
+        ++calls;
+        if (batch.empty()) {
+            batch.push_back({path, {}});
+            pos = 0;
+        }
+        for (std::size_t end = std::min(pos + slice, items.size()); pos < end; ++pos) {
+            batch[0].bytes += std::to_string(items[pos]) + ";";
+        }
+        return pos == items.size();
+    }
+};
+
+}  // namespace
+
+TEST(SaveScheduler, SlicedSerialisingLetsEventsRunBetweenSlices) {
+    QTemporaryDir dir;
+    SlicedStores stores{dir.filePath("links.dat").toStdString(), {1, 2, 3, 4, 5, 6, 7}};
+    std::unique_ptr<CSaveScheduler> scheduler = CSaveScheduler::InSlices(std::ref(stores));
+    scheduler->SetIntervals(0, 0);
+    int finished = 0;
+    QObject::connect(scheduler.get(), &CSaveScheduler::SaveFinished, [&] { ++finished; });
+
+    // A zero timer started with the save runs before the save is complete: the window is
+    // not held for the whole list.
+    int ticksDuringSave = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (stores.calls > 0 && finished == 0) ++ticksDuringSave;
+    });
+    tick.start(0);
+    scheduler->Changed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 5000));
+    tick.stop();
+    EXPECT_EQ(stores.calls, 4);
+    EXPECT_GT(ticksDuringSave, 0);
+    EXPECT_EQ(ReadFile(stores.path), "1;2;3;4;5;6;7;");
+
+    // A change while the slices are serialised is saved by the next save.
+    stores.slice = 1;
+    scheduler->Changed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stores.calls > 5; }, 5000));
+    stores.items.push_back(8);
+    scheduler->Changed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 3; }, 5000));
+    EXPECT_EQ(ReadFile(stores.path), "1;2;3;4;5;6;7;8;");
+    EXPECT_FALSE(scheduler->IsUnsaved());
+}
+
+TEST(SaveScheduler, FlushNowDuringSlicedSerialisingWritesEverything) {
+    QTemporaryDir dir;
+    SlicedStores stores{dir.filePath("links.dat").toStdString(), {1, 2, 3, 4, 5}};
+    stores.slice = 1;
+    std::unique_ptr<CSaveScheduler> scheduler = CSaveScheduler::InSlices(std::ref(stores));
+    scheduler->SetIntervals(0, 0);
+    scheduler->Changed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stores.calls >= 2; }, 5000));
+    stores.items.push_back(6);
+    EXPECT_TRUE(scheduler->FlushNow().m_bOk);
+    EXPECT_EQ(ReadFile(stores.path), "1;2;3;4;5;6;");
+    EXPECT_FALSE(scheduler->IsUnsaved());
+    // The slices of the save that FlushNow took over do not run on afterwards.
+    const int calls = stores.calls;
+    QTest::qWait(50);
+    EXPECT_EQ(stores.calls, calls);
+}

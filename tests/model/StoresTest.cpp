@@ -127,6 +127,31 @@ TEST_F(StoresTest, CountFormsAt65534And65535Links) {
     }
 }
 
+TEST_F(StoresTest, SlicedSerialisingGivesTheSameBytes) {
+    CLinkArray links;
+    for (int i = 0; i < 7; ++i) {
+        links.push_back(NewLink("http://h/f" + std::to_string(i) + "\xE4.bin"));
+        links.back()->m_iListID = i;
+    }
+    std::string whole;
+    ASSERT_TRUE(LinksToBytes(links, whole));
+    for (const std::size_t slice :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{100}}) {
+        SCOPED_TRACE(slice);
+        std::string sliced;
+        ASSERT_TRUE(AppendLinksCount(links.size(), sliced));
+        for (std::size_t from = 0; from < links.size(); from += slice) {
+            ASSERT_TRUE(AppendLinkObjects(links, from, from + slice, sliced));
+        }
+        EXPECT_EQ(sliced, whole);
+    }
+    CLinkArray empty;
+    std::string none;
+    ASSERT_TRUE(AppendLinksCount(0, none));
+    ASSERT_TRUE(AppendLinkObjects(empty, 0, 10, none));
+    EXPECT_EQ(none, Bytes({0x00, 0x00}));
+}
+
 TEST_F(StoresTest, NoFilesGiveDefaultsAndAClosingSaveWritesThem) {
     CData data;
     CLinkArray links;
