@@ -22,6 +22,7 @@
 #include "platform/FileDialogService.h"
 #include "platform/ListCtrl.h"
 #include "platform/MessageBoxService.h"
+#include "platform/QtSocket.h"
 #include "platform/Resources.h"
 #include "platform/Win1252.h"
 
@@ -115,8 +116,23 @@ std::string SaveFailureText(const CSaveResult& failure) {
 
 CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                          IPasswordStore& passwords, QWidget* parent)
+    : CMainDialog(messageBoxes, fileDialogs, passwords, std::make_unique<CQtSocketFactory>(),
+                  nullptr, parent) {}
+
+CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
+                         IPasswordStore& passwords, ISocketFactory& sockets, QWidget* parent)
+    : CMainDialog(messageBoxes, fileDialogs, passwords, nullptr, &sockets, parent) {}
+
+CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
+                         IPasswordStore& passwords, std::unique_ptr<ISocketFactory> ownSockets,
+                         ISocketFactory* sockets, QWidget* parent)
     : CDialog(102, messageBoxes, parent),
+      m_ownSockets(std::move(ownSockets)),
       m_hIcon(CResources::LoadIcon(128)),
+      m_connection(sockets != nullptr ? *sockets : *m_ownSockets),
+      // A child of the main window: the main window runs modally, and Qt lets only its own
+      // windows take input meanwhile.
+      m_cmdWindow(messageBoxes, this),
       m_fileDialogs(fileDialogs),
       m_passwords(passwords) {
     m_saver = std::make_unique<CSaveScheduler>([this] { return SerializeStores(); });
@@ -131,19 +147,23 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
     OnCommand(kCmdExit, [this] { OnExit(); });
     OnCommand(kCmdAbout, [this] { OnAbout(); });
     OnCommand(kIdReset, [this] { ResetList(); });
-    // Entries and buttons whose work comes with the connection, the intake and the
-    // dialogs; until then they are there and do nothing.
-    for (int id : std::initializer_list<int>{kCmdImportHtml, kCmdImportLinkFile,
-                                             kCmdExport,     kCmdServer,
-                                             kCmdDownload,   kCmdPassword,
-                                             kCmdPrograms,   kCmdConnect,
-                                             kCmdDisconnect, kCmdUsers,
-                                             kCmdVersion,    kCmdVar,
-                                             kCmdSysInfo,    kCmdCmd,
-                                             kCmdLget,       kCmdStore,
-                                             kCmdFtp,        kCmdTelnet,
-                                             kIdConnect,     kIdUpdate,
-                                             kIdDebug,       kIdClipboard}) {
+    OnCommand(kIdConnect, [this] { OnConnectButton(); });
+    OnCommand(kIdUpdate, [this] { OnUpdateButton(); });
+    OnCommand(kIdDebug, [this] { OnDebugButton(); });
+    OnCommand(kCmdConnect, [this] { OnConnect(); });
+    OnCommand(kCmdDisconnect, [this] { OnDisconnect(); });
+    OnCommand(kCmdUsers, [this] { OnUsers(); });
+    OnCommand(kCmdVersion, [this] { OnServerVersion(); });
+    OnCommand(kCmdVar, [this] { OnVar(); });
+    OnCommand(kCmdCmd, [this] { OnCmd(); });
+    // "Html - Dokoment" and "SysInfo" are there and do nothing.
+    OnCommand(kCmdImportHtml, [this] { OnNoAction(); });
+    OnCommand(kCmdSysInfo, [this] { OnNoAction(); });
+    // Entries whose work comes with the intake and the dialogs; until then they are there
+    // and do nothing.
+    for (int id : std::initializer_list<int>{kCmdImportLinkFile, kCmdExport, kCmdServer,
+                                             kCmdDownload, kCmdPassword, kCmdPrograms, kCmdLget,
+                                             kCmdStore, kCmdFtp, kCmdTelnet, kIdClipboard}) {
         OnCommand(id, [this] { OnNoAction(); });
     }
 }
@@ -170,8 +190,17 @@ bool CMainDialog::OnInitDialog() {
     // The window manager owns the system menu on Linux desktops, so the about entry lives
     // in "Info" > "Über" instead.
     setWindowIcon(m_hIcon);
+    m_cmdWindow.SetMainDialog(this);
+    m_connection.SetMainDialog(this);
     m_bConnected = false;
     m_iTimer = 0;
+    // Replies are recorded from the first one on, so the window exists before any can come.
+    if (!m_cmdWindow.CreateHidden()) {
+        MessageBox(Format("Das Befehlsfenster konnte nicht aufgebaut werden (%s). Befehle > CMD "
+                          "bleibt ohne Wirkung.",
+                          Win1252::FromQStringPercentEncoded(m_cmdWindow.BuildError())),
+                   "Error", MB_OK | MB_ICONERROR);
+    }
     SetStatusText(0);
 
     m_listModel = std::make_unique<CLinkListModel>(m_links);
@@ -195,15 +224,111 @@ bool CMainDialog::OnInitDialog() {
 
 void CMainDialog::SetStatusText(int state) {
     if (state == 0) {
-        m_strStatusText = "Nicht verbunden";
+        // Each proxy request ends its own connection; that is no change the user must see,
+        // and the button stays off in proxy mode.
+        m_strStatusText = m_data.IsProxy() ? "Proxy" : "Nicht verbunden";
         m_bConnected = false;
         m_btnConnect->setText(QStringLiteral("Verbinden"));
+        m_btnConnect->setEnabled(!m_data.IsProxy());
     } else if (state == 1) {
         m_strStatusText = "Verbunden";
         m_bConnected = true;
         m_btnConnect->setText(QStringLiteral("Trennen"));
+        m_btnConnect->setEnabled(!m_data.IsProxy());
     }
     UpdateData(false);
+}
+
+void CMainDialog::ConnectStarted() {
+    // The attempt can be cancelled with the button, so it says so until the outcome.
+    m_btnConnect->setText(QStringLiteral("Trennen"));
+}
+
+void CMainDialog::MessageBox(const std::string& text, const std::string& title, EMessageIcon icon) {
+    unsigned type = MB_OK;
+    if (icon == EMessageIcon::Information) {
+        type |= MB_ICONINFORMATION;
+    } else if (icon == EMessageIcon::Error) {
+        type |= MB_ICONERROR;
+    }
+    CDialog::MessageBox(text, title, type);
+}
+
+void CMainDialog::AppendIncoming(const std::string& text) {
+    m_cmdWindow.AppendIncoming(text);
+}
+
+void CMainDialog::UpdateListEntry(CLink& link) {
+    UpdateListEntry(&link);
+}
+
+void CMainDialog::AddLink(std::string url) {
+    auto link = std::make_unique<CLink>(std::move(url), 0, 0, "local");
+    std::string dir;
+    int tries = 0;
+    int downloads = 0;
+    int priority = 0;
+    m_data.GetDownloadOptions(dir, tries, downloads, priority);
+    link->SetOptions(std::move(dir), tries, downloads, priority);
+    m_links.push_back(std::move(link));
+    CLink* added = m_links.back().get();
+    added->m_iListID = static_cast<int>(m_links.size()) - 1;
+    InsertListEntry(added);
+}
+
+bool CMainDialog::SendToServer(int kind, std::string text) {
+    if (!m_bConnected && !m_data.IsProxy()) {
+        return false;
+    }
+    m_connection.SendCommand(kind, std::move(text));
+    return true;
+}
+
+void CMainDialog::OnConnectButton() {
+    if (m_data.IsProxy()) {
+        MessageBox(Text("Es wurde Verbindung über Proxy gewählt!"), "Info", MB_OK);
+        return;
+    }
+    // By the connection's state, not the label: a press during an attempt cancels it.
+    if (m_connection.IsOpen()) {
+        m_connection.OnClose(10);
+        m_btnConnect->setText(QStringLiteral("Verbinden"));
+    } else {
+        // The label follows the attempt (ConnectStarted, then SetStatusText).
+        m_connection.OpenConnection();
+    }
+}
+
+void CMainDialog::OnConnect() {
+    m_connection.OpenConnection();
+}
+
+void CMainDialog::OnDisconnect() {
+    m_connection.OnClose(10);
+}
+
+void CMainDialog::OnUsers() {
+    m_connection.SendCommand(CServerConnection::kCommand, "USERS");
+}
+
+void CMainDialog::OnServerVersion() {
+    m_connection.SendCommand(CServerConnection::kCommand, "VERSION");
+}
+
+void CMainDialog::OnVar() {
+    m_connection.SendCommand(CServerConnection::kCommand, "VAR");
+}
+
+void CMainDialog::OnUpdateButton() {
+    m_connection.SendCommand(CServerConnection::kStatusBatch, std::string());
+}
+
+void CMainDialog::OnDebugButton() {
+    m_connection.DumpMode(1);
+}
+
+void CMainDialog::OnCmd() {
+    m_cmdWindow.ShowWindow();
 }
 
 void CMainDialog::InsertListEntry(CLink* link) {
@@ -374,7 +499,8 @@ void CMainDialog::ResetList() {
     }
     m_links.clear();
     m_listModel->AllRowsRemoved();
-    // The connection's batch state (ResetBatch) is reset here once the connection joins.
+    // The batch positions pointed into the old list.
+    m_connection.ResetBatch(0);
     StoresChanged();
 }
 
@@ -383,7 +509,6 @@ bool CMainDialog::SaveAndEnd(int result, bool askOnFailure) {
         return true;
     }
     m_bEnding = true;
-    // The connection's socket is closed here, silently, once the connection joins.
     m_saver->Changed();
     const CSaveResult saved = m_saver->FlushNow();
     if (!saved.m_bOk) {
@@ -402,6 +527,10 @@ bool CMainDialog::SaveAndEnd(int result, bool askOnFailure) {
                          Win1252::ToQString(text).toLocal8Bit().constData());
         }
     }
+    // Silently: the window goes, so there is no status line to tell. Not before the save's
+    // question, so a user who keeps the window keeps the connection too (the save itself
+    // lets no reply in).
+    m_connection.Close();
     EndDialog(result);
     return true;
 }

@@ -9,9 +9,14 @@
 #include <string>
 
 #include "app/SaveScheduler.h"
+#include "dialogs/CommandWindow.h"
+#include "dialogs/CommandWindowHost.h"
 #include "model/Data.h"
 #include "model/Link.h"
 #include "model/Stores.h"
+#include "net/ConnectionHost.h"
+#include "net/ServerConnection.h"
+#include "net/Socket.h"
 #include "platform/Dialog.h"
 
 class CLinkListModel;
@@ -21,13 +26,22 @@ class IFileDialogService;
 class IPasswordStore;
 class QPushButton;
 
-class CMainDialog : public CDialog {
+// The connection reports to the window (IConnectionHost) and the command window asks it for
+// links and requests (ICommandWindowHost).
+class CMainDialog : public CDialog, public IConnectionHost, public ICommandWindowHost {
     Q_OBJECT
 
+    // The real sockets when the caller gives none; made before m_connection, which uses it.
+    std::unique_ptr<ISocketFactory> m_ownSockets;
+
 public:
-    // The services are the program's (or a test's) and outlive the window.
+    // The services are the program's (or a test's) and outlive the window. The connection
+    // talks through Qt's event loop.
     CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                 IPasswordStore& passwords, QWidget* parent = nullptr);
+    // The connection talks through `sockets` (a test's fake), which outlives the window.
+    CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
+                IPasswordStore& passwords, ISocketFactory& sockets, QWidget* parent = nullptr);
     ~CMainDialog() override;
 
     // Where the stores are read and written. Empty (the default): the current directory at
@@ -35,13 +49,43 @@ public:
     void SetStartDir(std::string dir) { m_strStartDir = std::move(dir); }
 
     // 0: "Nicht verbunden" and "Verbinden"; 1: "Verbunden" and "Trennen"; any other value
-    // only writes the members into the controls.
-    void SetStatusText(int state);
+    // only writes the members into the controls. In proxy mode no connection stands between
+    // requests, so 0 shows "Proxy" and the button stays disabled.
+    void SetStatusText(int state) override;
 
     // The row of a link just appended to m_links (its m_iListID becomes its index).
     void InsertListEntry(CLink* link);
-    // The server's report on the link changed: its row shows the new size, state and error.
+    // The server's report on the link changed: its row shows the new size, state and error,
+    // and the stores are saved soon.
     bool UpdateListEntry(CLink* link);
+
+    // A new link in state "local" for the text, as it stands, with the current download
+    // options; appended with its row, and saved soon. Nothing is sent.
+    void AddLink(std::string url) override;
+    // Hands the request to the connection when logged in or in proxy mode; false (nothing
+    // sent, nothing shown) otherwise.
+    bool SendToServer(int kind, std::string text) override;
+
+    // What the connection asks of the window.
+    using CDialog::MessageBox;
+    void MessageBox(const std::string& text, const std::string& title, EMessageIcon icon) override;
+    void ConnectStarted() override;
+    // Every reply goes to the command window, shown or hidden.
+    void AppendIncoming(const std::string& text) override;
+    void UpdateListEntry(CLink& link) override;
+    CLinkArray& Links() override { return m_links; }
+    CData& Data() override { return m_data; }
+
+    // The connect button, "Update", "Debug" and the entries of "Befehle".
+    void OnConnectButton();
+    void OnConnect();
+    void OnDisconnect();
+    void OnUsers();
+    void OnServerVersion();
+    void OnVar();
+    void OnUpdateButton();
+    void OnDebugButton();
+    void OnCmd();
 
     // Settings from data.ini, links from links.dat, both in the start directory; a damaged
     // store is reported once. False when links.dat was not there or could not be read.
@@ -77,8 +121,8 @@ public:
     // The "LGET" (136) and "Exportieren" (135) dialogs join here.
     std::string m_strClipboard;
     unsigned m_iTimer = 0;
-    // The server connection (m_connection) and the command window (m_cmdWindow, 134) join
-    // here; SendToServer and the handlers of "Befehle" then reach the server through it.
+    CServerConnection m_connection;
+    CCommandWindow m_cmdWindow;  // 134, modeless, hidden until "CMD"
     bool m_bConnected = false;
     // The password (133), download options (132), server (131) and program path (130)
     // dialogs join here.
@@ -92,6 +136,9 @@ protected:
     void OnClose() override;
 
 private:
+    CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
+                IPasswordStore& passwords, std::unique_ptr<ISocketFactory> ownSockets,
+                ISocketFactory* sockets, QWidget* parent);
     void OnAbout();
     void OnNoAction();
     // Saves and, when that worked or the user agrees to lose the changes, ends with

@@ -137,9 +137,11 @@ TEST_F(WindowTest, InfoUeberOpensTheAboutBoxWhoseOkClosesOnlyIt) {
     EXPECT_TRUE(mainStillOpen);
 }
 
-TEST_F(WindowTest, EntriesOfLaterWorkAreThereAndDoNothing) {
+TEST_F(WindowTest, EntriesWithoutActionAreThereAndDoNothing) {
     Run([&](CMainDialog& w) {
-        for (int id : {40006, 40015, 40018, 40019, 40012, 40013, 40014}) {
+        // "Html - Dokoment" and "SysInfo"; the connection's entries are in
+        // ConnectionControlsTest.
+        for (int id : {40006, 40015}) {
             QAction* a = w.MenuAction(id);
             ASSERT_NE(a, nullptr) << id;
             EXPECT_TRUE(a->isEnabled()) << id;

@@ -1,0 +1,73 @@
+// The main window with its connection on a scripted socket: the test plays the server (or the
+// proxy) with bytes and events, and reads what the window sent, showed and changed.
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QPushButton>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "platform/ListCtrl.h"
+#include "tests/net/Fakes.h"
+
+class ConnectedWindowTest : public WindowTest {
+protected:
+    // As Run, with the window's sockets made by m_sockets.
+    int RunScripted(const std::function<void(CMainDialog&)>& act) {
+        CMainDialog dlg(m_boxes, m_files, m_passwords, m_sockets);
+        dlg.SetStartDir(Dir());
+        QTimer::singleShot(0, &dlg, [&] {
+            act(dlg);
+            // A failed ASSERT returns early: end the window all the same.
+            if (dlg.isVisible()) dlg.close();
+        });
+        QTimer::singleShot(20000, &dlg, [&] {
+            ADD_FAILURE() << "window did not end";
+            dlg.EndDialog(-2);
+        });
+        return dlg.DoModal();
+    }
+
+    // A message as it travels: the text and its NUL.
+    static std::string Msg(const std::string& text) { return text + '\0'; }
+
+    // The connect button, the server's accept and its "LOGIN OK".
+    void LogIn(CMainDialog& w) {
+        w.m_btnConnect->click();
+        ASSERT_TRUE(m_sockets.Connected());
+        ASSERT_TRUE(m_sockets.Receive(Msg("LOGIN OK")));
+        ASSERT_TRUE(w.m_bConnected);
+    }
+
+    // What the window's sockets sent since the last call.
+    std::vector<std::string> NewlySent() {
+        const std::vector<std::string> all = m_sockets.AllSent();
+        std::vector<std::string> fresh(all.begin() + static_cast<long>(m_nSeen), all.end());
+        m_nSeen = all.size();
+        return fresh;
+    }
+
+    static QString StatusLine(const CMainDialog& w) { return w.Item<QLabel>(1017)->text(); }
+    static QString Cell(const CMainDialog& w, int row, int column) {
+        const QAbstractItemModel* m = w.m_listCtrl->model();
+        return m->data(m->index(row, column)).toString();
+    }
+    // The boxes shown since the last call, as "title: text".
+    std::vector<std::string> NewBoxes() {
+        std::vector<std::string> fresh;
+        const auto& boxes = m_boxes.Boxes();
+        for (std::size_t i = m_nBoxesSeen; i < boxes.size(); ++i) {
+            fresh.push_back(boxes[i].m_strTitle + ": " + boxes[i].m_strText);
+        }
+        m_nBoxesSeen = boxes.size();
+        return fresh;
+    }
+
+    FakeSocketFactory m_sockets;
+    std::size_t m_nSeen = 0;
+    std::size_t m_nBoxesSeen = 0;
+};
