@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include "ConnectedWindowFixture.h"
 
@@ -15,6 +16,14 @@ QLineEdit* Input(CMainDialog& w) {
 }
 QPushButton* Button(CMainDialog& w, int id) {
     return w.m_cmdWindow.Item<QPushButton>(id);
+}
+// A click as the window system delivers it, so Qt's modal blocking applies: the main window
+// runs modally, and the command window must still take input.
+void ClickThroughTheWindowSystem(QWidget* widget) {
+    QWindow* window = widget->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint at = window->mapFromGlobal(widget->mapToGlobal(widget->rect().center()));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
 }
 QString Incoming(CMainDialog& w) {
     return w.m_cmdWindow.Item<QPlainTextEdit>(CCommandWindow::kIdIncoming)->toPlainText();
@@ -59,8 +68,9 @@ TEST_F(ConnectedWindowTest, GetAndSendGoThroughTheConnection) {
         LogIn(w);
         NewlySent();
         w.MenuAction(40016)->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.m_cmdWindow));
         Input(w)->clear();
-        QTest::mouseClick(Button(w, CCommandWindow::kIdGet), Qt::LeftButton);
+        ClickThroughTheWindowSystem(Button(w, CCommandWindow::kIdGet));
         ASSERT_EQ(w.m_links.size(), 1u);
         EXPECT_EQ(w.m_links[0]->m_strURL, "");
         EXPECT_EQ(Cell(w, 0, 2), QStringLiteral("local"));
