@@ -51,6 +51,8 @@ TEST_F(ConnectedWindowTest, ConnectButtonAndStatusLineInEachState) {
              },
              "Nicht verbunden", "Verbinden", false},
             {"press: attempt again", press, "Nicht verbunden", "Trennen", false},
+            {"menu Connect during the attempt adds none", [&] { w.MenuAction(40018)->trigger(); },
+             "Nicht verbunden", "Trennen", false},
             {"press during the attempt cancels it", press, "Nicht verbunden", "Verbinden", false},
         };
         for (const Step& s : steps) {
