@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -135,7 +136,8 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
       m_cmdWindow(messageBoxes, this),
       m_fileDialogs(fileDialogs),
       m_passwords(passwords) {
-    m_saver = std::make_unique<CSaveScheduler>([this] { return SerializeStores(); });
+    m_saver =
+        CSaveScheduler::InSlices([this](CSaveBatch& batch) { return SerializeStoresStep(batch); });
     connect(m_saver.get(), &CSaveScheduler::SaveFailed, this,
             [this](const CSaveResult& failure) { OnBackgroundSaveFailed(failure); });
     connect(m_saver.get(), &CSaveScheduler::SaveFinished, this, [this](bool ok) {
@@ -378,6 +380,7 @@ bool CMainDialog::LoadStores() {
     const CLoadResult links = LoadLinks(JoinPath(m_strStartDir, kLinksFileName), loaded);
     if (links.m_eState == CLoadResult::kOk || links.m_eState == CLoadResult::kDamaged) {
         m_links = std::move(loaded);
+        ++m_iListGeneration;
         // A loaded link's row is its index, whatever the file says.
         for (std::size_t i = 0; i < m_links.size(); ++i) {
             m_links[i]->m_iListID = static_cast<int>(i);
@@ -452,21 +455,43 @@ void CMainDialog::LoadPassword() {
     });
 }
 
-CSaveBatch CMainDialog::SerializeStores() {
-    if (m_data.m_strPassword != m_strStoredPassword) {
-        m_passwords.StorePassword(m_data.m_strPassword);
-        m_strStoredPassword = m_data.m_strPassword;
+namespace {
+// About 2 to 3 ms of serialising: the window answers between slices even with a million links.
+constexpr std::size_t kLinksPerSlice = 20000;
+}  // namespace
+
+bool CMainDialog::SerializeStoresStep(CSaveBatch& batch) {
+    if (!batch.empty() && m_iSerializeGeneration != m_iListGeneration) {
+        batch.clear();  // the list was reset under this save: its slices point at gone links
     }
-    CSaveBatch batch;
-    CSaveFile settings{JoinPath(m_strStartDir, kSettingsFileName), {}};
-    if (SettingsToBytes(m_data, settings.bytes)) {
-        batch.push_back(std::move(settings));
+    if (batch.empty()) {
+        if (m_data.m_strPassword != m_strStoredPassword) {
+            m_passwords.StorePassword(m_data.m_strPassword);
+            m_strStoredPassword = m_data.m_strPassword;
+        }
+        CSaveFile settings{JoinPath(m_strStartDir, kSettingsFileName), {}};
+        if (SettingsToBytes(m_data, settings.bytes)) {
+            batch.push_back(std::move(settings));
+        }
+        batch.push_back(CSaveFile{JoinPath(m_strStartDir, kLinksFileName), {}});
+        m_iSerializeGeneration = m_iListGeneration;
+        m_nSerializeCount = m_links.size();
+        m_nSerializePos = 0;
+        m_bSerializeLinksFailed = !AppendLinksCount(m_nSerializeCount, batch.back().bytes);
     }
-    CSaveFile links{JoinPath(m_strStartDir, kLinksFileName), {}};
-    if (LinksToBytes(m_links, links.bytes)) {
-        batch.push_back(std::move(links));
+    const std::size_t end = std::min(m_nSerializePos + kLinksPerSlice, m_nSerializeCount);
+    if (!m_bSerializeLinksFailed &&
+        !AppendLinkObjects(m_links, m_nSerializePos, end, batch.back().bytes)) {
+        m_bSerializeLinksFailed = true;
     }
-    return batch;
+    m_nSerializePos = end;
+    if (m_nSerializePos < m_nSerializeCount) {
+        return false;
+    }
+    if (m_bSerializeLinksFailed) {
+        batch.pop_back();  // a text too long for the file format: keep the old links.dat
+    }
+    return true;
 }
 
 void CMainDialog::StoresChanged() {
@@ -498,6 +523,7 @@ void CMainDialog::ResetList() {
         return;
     }
     m_links.clear();
+    ++m_iListGeneration;
     m_listModel->AllRowsRemoved();
     // The batch positions pointed into the old list.
     m_connection.ResetBatch(0);

@@ -95,6 +95,9 @@ public:
     bool SaveStores();
     // "reset Liste ": after the question, every link goes.
     void ResetList();
+    // One slice of the stores' bytes for the background save; true once the batch is
+    // whole. An empty batch starts a save; a list reset between slices starts it anew.
+    bool SerializeStoresStep(CSaveBatch& batch);
     // Something that the stores hold changed: they are saved soon (coalesced, in the
     // background).
     void StoresChanged();
@@ -146,7 +149,6 @@ private:
     bool SaveAndEnd(int result, bool askOnFailure);
     void ReportLoad(const CLoadResult& settings, const CLoadResult& links);
     void OnBackgroundSaveFailed(const CSaveResult& failure);
-    CSaveBatch SerializeStores();
     void LoadPassword();
 
     IFileDialogService& m_fileDialogs;
@@ -157,4 +159,12 @@ private:
     bool m_bEnding = false;
     bool m_bSaveFailureShown = false;  // one box per run of failed background saves
     std::string m_strStoredPassword;   // what the password store holds, as far as we know
+    // A save serialises the links in slices between events. Links are only appended, or
+    // all removed at once: a reset (counted in m_iListGeneration) makes the slices start
+    // anew; links appended meanwhile go into the next save.
+    unsigned m_iListGeneration = 0;
+    unsigned m_iSerializeGeneration = 0;
+    std::size_t m_nSerializeCount = 0;
+    std::size_t m_nSerializePos = 0;
+    bool m_bSerializeLinksFailed = false;
 };

@@ -93,6 +93,38 @@ TEST_F(WindowTest, UpdateListEntryRewritesTheValueCellsAndSavesSoon) {
     });
 }
 
+TEST_F(WindowTest, LongListIsSavedInSlicesAndAResetMidwayStartsTheSaveAnew) {
+    // More links than one slice of the background save holds.
+    CLinkArray many;
+    for (int i = 0; i < 45000; ++i) {
+        many.push_back(
+            std::make_unique<CLink>("http://h.example/f" + std::to_string(i), 0, 0, "local"));
+        many.back()->m_iListID = i;
+    }
+    Write("links.dat", LinksBytes(many));
+    m_boxes.Answer(IDYES);
+    Run([&](CMainDialog& w) {
+        ASSERT_EQ(w.m_links.size(), 45000u);
+        w.m_links[44999]->SetState(7, 1, "finished", "no error");
+        w.UpdateListEntry(w.m_links[44999].get());
+        const std::string changed = LinksBytes(w.m_links);
+        EXPECT_TRUE(WaitFor([&] { return Read("links.dat") == changed; }));
+
+        // A save whose first slice has run, then the list emptied under it: the next slice
+        // starts the save anew instead of reading the removed links.
+        CSaveBatch batch;
+        EXPECT_FALSE(w.SerializeStoresStep(batch));
+        w.Item<QPushButton>(1024)->click();
+        ASSERT_TRUE(w.m_links.empty());
+        EXPECT_TRUE(w.SerializeStoresStep(batch));
+        ASSERT_EQ(batch.size(), 2u);
+        EXPECT_EQ(batch[1].bytes, std::string("\0\0", 2));
+        EXPECT_TRUE(WaitFor([&] { return Read("links.dat") == std::string("\0\0", 2); }));
+        w.close();
+    });
+    EXPECT_EQ(Read("links.dat"), std::string("\0\0", 2));
+}
+
 TEST_F(WindowTest, ResetListAsksFirstAndEmptiesTheListOnlyOnYes) {
     struct Case {
         int answer;
