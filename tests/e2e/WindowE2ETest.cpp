@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTranslator>
 
 #include <functional>
 #include <string>
@@ -17,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ClientApp.h"
 #include "app/MainDialog.h"
 #include "platform/ListCtrl.h"
 #include "sim/SimProcess.h"
@@ -264,13 +262,3 @@ TEST_F(WindowE2E, AServerThatNeverAnswers) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // Test discovery runs this binary without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    QTranslator translator;
-    CClientApp::SetUpApplication(app, translator);
-    return RUN_ALL_TESTS();
-}
