@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 #include "platform/TemplateLexer.h"
@@ -62,51 +63,37 @@ bool DialogStyleOf(const QString& word, unsigned& style) {
 
 bool CDialogTemplate::Parse(const QByteArray& text, QString& error) {
     *this = CDialogTemplate();
-    const QStringList lines = QString::fromUtf8(text).split(u'\n');
     bool haveDialog = false;
-    for (qsizetype lineNo = 0; lineNo < lines.size(); ++lineNo) {
-        QStringList t;
-        QList<bool> q;
-        QString why;
-        auto fail = [&](const QString& reason) {
-            error = QStringLiteral("line %1: %2").arg(lineNo + 1).arg(reason);
-            return false;
-        };
-        if (!CTemplateLexer::Split(lines.at(lineNo), t, q, why)) {
-            return fail(why);
-        }
-        if (t.isEmpty()) {
-            continue;
-        }
+    auto takeLine = [&](const QStringList& t, const QList<bool>& q) -> std::optional<QString> {
         const QString& key = t.at(0);
         if (key == u"dialog") {
             if (haveDialog || t.size() != 5 || !q.at(2) || !CTemplateLexer::ToInt(t.at(1), m_iId) ||
                 !CTemplateLexer::ToInt(t.at(3), m_iWidth) ||
                 !CTemplateLexer::ToInt(t.at(4), m_iHeight)) {
-                return fail(QStringLiteral("expected: dialog <id> \"<caption>\" <width> <height>"));
+                return QStringLiteral("expected: dialog <id> \"<caption>\" <width> <height>");
             }
             m_strCaption = t.at(2);
             haveDialog = true;
-            continue;
+            return std::nullopt;
         }
         if (!haveDialog) {
-            return fail(QStringLiteral("the template must begin with a dialog line"));
+            return QStringLiteral("the template must begin with a dialog line");
         }
         if (key == u"font") {
             if (t.size() != 3 || !q.at(1) || !CTemplateLexer::ToInt(t.at(2), m_iFontPoints)) {
-                return fail(QStringLiteral("expected: font \"<face>\" <points>"));
+                return QStringLiteral("expected: font \"<face>\" <points>");
             }
             m_strFont = t.at(1);
         } else if (key == u"style") {
             m_uStyle = 0;
             for (qsizetype i = 1; i < t.size(); ++i) {
                 if (!DialogStyleOf(t.at(i), m_uStyle)) {
-                    return fail(QStringLiteral("unknown dialog style %1").arg(t.at(i)));
+                    return QStringLiteral("unknown dialog style %1").arg(t.at(i));
                 }
             }
         } else if (key == u"menu") {
             if (t.size() != 2 || !CTemplateLexer::ToInt(t.at(1), m_iMenuId)) {
-                return fail(QStringLiteral("expected: menu <id>"));
+                return QStringLiteral("expected: menu <id>");
             }
         } else if (key == u"control") {
             CControlTemplate c;
@@ -114,22 +101,26 @@ bool CDialogTemplate::Parse(const QByteArray& text, QString& error) {
                 !KindOf(t.at(2), c.m_eKind) || !CTemplateLexer::ToInt(t.at(4), c.m_x) ||
                 !CTemplateLexer::ToInt(t.at(5), c.m_y) || !CTemplateLexer::ToInt(t.at(6), c.m_cx) ||
                 !CTemplateLexer::ToInt(t.at(7), c.m_cy)) {
-                return fail(QStringLiteral(
-                    "expected: control <id> <kind> \"<text>\" <x> <y> <w> <h> [<style>...]"));
+                return QStringLiteral(
+                    "expected: control <id> <kind> \"<text>\" <x> <y> <w> <h> [<style>...]");
             }
             c.m_strText = t.at(3);
             for (qsizetype i = 8; i < t.size(); ++i) {
                 if (!ControlStyleOf(t.at(i), c.m_uStyle)) {
-                    return fail(QStringLiteral("unknown control style %1").arg(t.at(i)));
+                    return QStringLiteral("unknown control style %1").arg(t.at(i));
                 }
             }
             if (c.m_iId != -1 && Find(c.m_iId) != nullptr) {
-                return fail(QStringLiteral("control id %1 used twice").arg(c.m_iId));
+                return QStringLiteral("control id %1 used twice").arg(c.m_iId);
             }
             m_controls.push_back(c);
         } else {
-            return fail(QStringLiteral("unknown statement %1").arg(key));
+            return QStringLiteral("unknown statement %1").arg(key);
         }
+        return std::nullopt;
+    };
+    if (!CTemplateLexer::ForEachLine(text, takeLine, error)) {
+        return false;
     }
     if (!haveDialog) {
         error = QStringLiteral("no dialog line");

@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QStringList>
 
+#include <optional>
+
 #include "platform/TemplateLexer.h"
 
 namespace {
@@ -44,40 +46,26 @@ void AddEntries(QMenu& menu, const std::vector<CMenuEntry>& entries,
 
 bool CMenuTemplate::Parse(const QByteArray& text, QString& error) {
     *this = CMenuTemplate();
-    const QStringList lines = QString::fromUtf8(text).split(u'\n');
     std::vector<std::vector<CMenuEntry>*> open;  // the entry lists being filled, innermost last
     bool haveMenu = false;
-    for (qsizetype lineNo = 0; lineNo < lines.size(); ++lineNo) {
-        QStringList t;
-        QList<bool> q;
-        QString why;
-        auto fail = [&](const QString& reason) {
-            error = QStringLiteral("line %1: %2").arg(lineNo + 1).arg(reason);
-            return false;
-        };
-        if (!CTemplateLexer::Split(lines.at(lineNo), t, q, why)) {
-            return fail(why);
-        }
-        if (t.isEmpty()) {
-            continue;
-        }
+    auto takeLine = [&](const QStringList& t, const QList<bool>& q) -> std::optional<QString> {
         const QString& key = t.at(0);
         if (key == u"menu") {
             if (haveMenu || t.size() != 2 || !CTemplateLexer::ToInt(t.at(1), m_iId)) {
-                return fail(QStringLiteral("expected one line: menu <id>"));
+                return QStringLiteral("expected one line: menu <id>");
             }
             haveMenu = true;
             open.push_back(&m_entries);
-            continue;
+            return std::nullopt;
         }
         if (!haveMenu) {
-            return fail(QStringLiteral("the menu must begin with a menu line"));
+            return QStringLiteral("the menu must begin with a menu line");
         }
         const bool grayed = t.size() > 1 && t.last() == u"grayed" && !q.last();
         const qsizetype words = grayed ? t.size() - 1 : t.size();
         if (key == u"popup") {
             if (words != 2 || !q.at(1)) {
-                return fail(QStringLiteral("expected: popup \"<text>\" [grayed]"));
+                return QStringLiteral("expected: popup \"<text>\" [grayed]");
             }
             CMenuEntry e;
             e.m_eKind = CMenuEntry::kPopup;
@@ -87,12 +75,12 @@ bool CMenuTemplate::Parse(const QByteArray& text, QString& error) {
             open.push_back(&open.back()->back().m_entries);
         } else if (key == u"end") {
             if (open.size() < 2) {
-                return fail(QStringLiteral("end without popup"));
+                return QStringLiteral("end without popup");
             }
             open.pop_back();
         } else if (key == u"separator") {
             if (open.size() < 2) {
-                return fail(QStringLiteral("a separator belongs into a popup"));
+                return QStringLiteral("a separator belongs into a popup");
             }
             CMenuEntry e;
             e.m_eKind = CMenuEntry::kSeparator;
@@ -101,15 +89,18 @@ bool CMenuTemplate::Parse(const QByteArray& text, QString& error) {
             CMenuEntry e;
             if (open.size() < 2 || words != 3 || !q.at(2) ||
                 !CTemplateLexer::ToInt(t.at(1), e.m_iCommand)) {
-                return fail(
-                    QStringLiteral("expected inside a popup: item <id> \"<text>\" [grayed]"));
+                return QStringLiteral("expected inside a popup: item <id> \"<text>\" [grayed]");
             }
             e.m_strText = t.at(2);
             e.m_bGrayed = grayed;
             open.back()->push_back(e);
         } else {
-            return fail(QStringLiteral("unknown statement %1").arg(key));
+            return QStringLiteral("unknown statement %1").arg(key);
         }
+        return std::nullopt;
+    };
+    if (!CTemplateLexer::ForEachLine(text, takeLine, error)) {
+        return false;
     }
     if (!haveMenu) {
         error = QStringLiteral("no menu line");

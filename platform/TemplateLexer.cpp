@@ -70,3 +70,24 @@ bool CTemplateLexer::ToInt(const QString& token, int& value) {
     value = token.toInt(&ok, 10);
     return ok;
 }
+
+bool CTemplateLexer::ForEachLine(const QByteArray& text, const LineHandler& handle,
+                                 QString& error) {
+    const QStringList lines = QString::fromUtf8(text).split(u'\n');
+    QStringList tokens;
+    QList<bool> quoted;
+    for (qsizetype lineNo = 0; lineNo < lines.size(); ++lineNo) {
+        QString why;
+        std::optional<QString> refused;
+        if (!Split(lines.at(lineNo), tokens, quoted, why)) {
+            refused = why;
+        } else if (!tokens.isEmpty()) {
+            refused = handle(tokens, quoted);
+        }
+        if (refused) {
+            error = QStringLiteral("line %1: %2").arg(lineNo + 1).arg(*refused);
+            return false;
+        }
+    }
+    return true;
+}

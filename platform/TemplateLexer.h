@@ -2,8 +2,12 @@
 // texts. Shared by the three readers so they agree on quoting and escapes.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <optional>
 
 class CTemplateLexer {
 public:
@@ -15,4 +19,12 @@ public:
                       QString& error);
     // A whole number in decimal; false for anything else.
     static bool ToInt(const QString& token, int& value);
+
+    // Takes one split line that is not empty; returns the reason it is refused, or nothing.
+    using LineHandler =
+        std::function<std::optional<QString>(const QStringList& tokens, const QList<bool>& quoted)>;
+    // Decodes `text` from UTF-8, splits it line by line and hands every line with words to
+    // `handle`, in order. Stops at the first line the lexer or the handler refuses, with
+    // `error` set to "line <n>: <reason>" (counted from 1), and returns false.
+    static bool ForEachLine(const QByteArray& text, const LineHandler& handle, QString& error);
 };
