@@ -165,6 +165,11 @@ void CServerConnection::ResetBatch(int) {
     m_bTransmitting = false;
     m_bBusy = false;
     ++m_uBatchSteps;
+    // The replies still owed answer requests of the batch just ended; they must not be
+    // taken for the answers to the requests that come next.
+    m_iStaleReplies = m_iOwedReplies;
+    if (m_bReplyCut) m_bCutReplyStale = true;
+    ++m_uResets;
 }
 
 bool CServerConnection::OpenConnection() {
@@ -262,7 +267,9 @@ void CServerConnection::SendMessage(std::string text) {
     if (m_eSocket != ESocket::Direct || !m_pSocket || !m_pSocket->Send(text)) {
         // Nothing went out, so no reply will come: do not leave the gate shut.
         EndRequest();
+        return;
     }
+    ++m_iOwedReplies;
 }
 
 bool CServerConnection::BuildProxyEnvelope(std::string& text) {
@@ -319,6 +326,8 @@ void CServerConnection::SendThroughProxy(std::string envelope) {
     }
     m_eSocket = ESocket::ProxyConnecting;
     m_bProxyAnswered = false;
+    // The connection carries this one request, so it owes exactly one reply.
+    m_iOwedReplies = 1;
     m_strPending = std::move(envelope);
     m_strPending += '\0';
     m_pSocket->Connect(proxyHost, proxyPort, kConnectTimeoutMs);
@@ -431,11 +440,15 @@ void CServerConnection::ProcessBuffer() {
             }
             std::string reply = m_strBuffer.substr(m_nStart, end - m_nStart);
             m_nStart = end + skip;
+            // The login's reply owes nothing: only requests after the login are counted.
+            const bool stale = (proxy || m_bLoggedIn) && TakeOwedReply(m_bReplyCut);
+            m_bReplyCut = skip == 0;
+            m_bCutReplyStale = stale;
             if (proxy) {
                 m_bProxyAnswered = true;
                 ClearBuffer();
             }
-            HandleReply(std::move(reply), proxy);
+            HandleReply(std::move(reply), proxy, stale);
         }
         // Drop what has been handled, once per read rather than once per reply.
         if (m_nStart > 0) {
@@ -460,23 +473,42 @@ std::string CServerConnection::WordAt(const char* reply, int index) {
     return std::string(m_szWord);
 }
 
-void CServerConnection::HandleReply(std::string text, bool fromProxy) {
+bool CServerConnection::TakeOwedReply(bool continuation) {
+    if (continuation) return m_bCutReplyStale;
+    // Nothing owed: a reply the server sent unasked, handled as it always was.
+    if (m_iOwedReplies <= 0) return false;
+    --m_iOwedReplies;
+    if (m_iStaleReplies <= 0) return false;
+    --m_iStaleReplies;
+    return true;
+}
+
+void CServerConnection::HandleReply(std::string text, bool fromProxy, bool stale) {
     if (m_pMainDialog == nullptr) return;
-    m_bBusy = false;
     if (!fromProxy && !m_bLoggedIn) {
+        m_bBusy = false;
         HandleLoginReply(text);
         return;
     }
+    // A stale reply's request is gone; the gate, if shut, is held by a newer one.
+    if (!stale) m_bBusy = false;
+    const unsigned generation = m_uGeneration;
     if (fromProxy) {
+        const unsigned resets = m_uResets;
         text = UnwrapProxyAnswer(text);
         ShowBox(text, "INFO", EMessageIcon::Information);
+        // The box ran its own loop: a list reset there leaves this answer to no request,
+        // and a new batch may already have sent its first one.
+        if (resets != m_uResets) stale = true;
     }
     m_pMainDialog->AppendIncoming(text);
 
     const bool inBatch = m_bTransmitting;
     const unsigned steps = m_uBatchSteps;
     const char* reply = text.c_str();
-    if (StartsWithKeyword(reply, "BYE")) OnClose(10);
+    // The server's goodbye ends the connection that carried it, stale or not, but never a
+    // newer one that replaced it meanwhile.
+    if (StartsWithKeyword(reply, "BYE") && (!stale || generation == m_uGeneration)) OnClose(10);
     if (StartsWithKeyword(reply, "VAR")) {
         ShowBox("Downloads: " + WordAt(reply, 1) + "\nQueued: " + WordAt(reply, 2) +
                     "\nFinished: " + WordAt(reply, 3) + "\nUsers online: " + WordAt(reply, 4),
@@ -493,6 +525,7 @@ void CServerConnection::HandleReply(std::string text, bool fromProxy) {
     if (StartsWithKeyword(reply, "VER")) {
         ShowBox("Kavex-Server Version: " + WordAt(reply, 2), "Version", EMessageIcon::Information);
     }
+    if (stale) return;
     if (StartsWithKeyword(reply, "GET") && m_bTransmitting) GetReplyStep(reply, false);
     if (StartsWithKeyword(reply, "STATUS")) StatusReplyStep(reply);
     if (StartsWithKeyword(reply, "REGET") && m_bTransmitting) GetReplyStep(reply, true);
@@ -596,6 +629,8 @@ void CServerConnection::OnSocketClosed(int error) {
     // The proxy ends its response by closing: what it sent so far is the answer.
     std::string rest = m_strBuffer.substr(std::min(m_nStart, m_strBuffer.size()));
     const bool answered = m_bProxyAnswered;
+    // Settled before the release forgets what the connection owed.
+    const bool stale = !answered && !rest.empty() && TakeOwedReply(m_bReplyCut);
     ReleaseSocket();
     if (m_pMainDialog == nullptr) return;
     m_pMainDialog->SetStatusText(0);
@@ -606,11 +641,11 @@ void CServerConnection::OnSocketClosed(int error) {
         return;
     }
     if (m_bInReceive) {
-        HandleReply(std::move(rest), true);
+        HandleReply(std::move(rest), true, stale);
         return;
     }
     m_bInReceive = true;
-    HandleReply(std::move(rest), true);
+    HandleReply(std::move(rest), true, stale);
     m_bInReceive = false;
     if (!m_strBuffer.empty()) ProcessBuffer();
 }
@@ -625,6 +660,11 @@ void CServerConnection::ReleaseSocket() {
     m_strPending.clear();
     m_bProxyAnswered = false;
     m_iPortOffset = 0;
+    // A closed connection delivers none of the replies it owed.
+    m_iOwedReplies = 0;
+    m_iStaleReplies = 0;
+    m_bReplyCut = false;
+    m_bCutReplyStale = false;
     ++m_uGeneration;
 }
 

@@ -104,8 +104,13 @@ private:
     // What the one socket currently is.
     enum class ESocket { None, DirectConnecting, Direct, ProxyConnecting, Proxy };
 
-    // One reply, whole: echo, keywords, batch steps.
-    void HandleReply(std::string text, bool fromProxy);
+    // One reply, whole: echo, keywords, batch steps. A stale reply (one owed to a request
+    // from before the last ResetBatch) is echoed but moves no batch and changes no link.
+    void HandleReply(std::string text, bool fromProxy, bool stale);
+    // Settles the reply just framed against the replies still owed and tells whether it is
+    // stale. `continuation`: the rest of a reply that was cut at kMaxReplySize, which owes
+    // nothing of its own and is as stale as its start.
+    bool TakeOwedReply(bool continuation);
     // Takes the complete replies out of the buffer and handles them in order.
     void ProcessBuffer();
     void ClearBuffer();
@@ -145,6 +150,16 @@ private:
     bool m_bInReceive = false;
     // Bumped by every batch step, to tell whether a reply advanced the batch.
     unsigned m_uBatchSteps = 0;
+    // The protocol carries no request IDs, so replies are matched to requests by count:
+    // every request sent on the current connection owes one reply, the oldest first. Those
+    // owed when the batch was reset are stale; they are the oldest of the owed ones.
+    int m_iOwedReplies = 0;
+    int m_iStaleReplies = 0;
+    // Bumped by ResetBatch, to tell whether a reset happened while a reply was shown.
+    unsigned m_uResets = 0;
+    // The last reply was cut at kMaxReplySize: the next one is its rest.
+    bool m_bReplyCut = false;
+    bool m_bCutReplyStale = false;
     // Word buffer reused for every reply.
     char m_szWord[4096];
 };
