@@ -2,8 +2,6 @@
 // proxy) with bytes and events, and reads what the window sent, showed and changed.
 #pragma once
 
-#include <QAbstractItemModel>
-#include <QLabel>
 #include <QPushButton>
 
 #include <functional>
@@ -13,6 +11,7 @@
 #include "WindowFixture.h"
 #include "platform/ListCtrl.h"
 #include "tests/net/Fakes.h"
+#include "tests/support/MainWindowHelpers.h"
 
 class ConnectedWindowTest : public WindowTest {
 protected:
@@ -20,16 +19,7 @@ protected:
     int RunScripted(const std::function<void(CMainDialog&)>& act) {
         CMainDialog dlg(m_boxes, m_files, m_passwords, m_sockets);
         dlg.SetStartDir(Dir());
-        QTimer::singleShot(0, &dlg, [&] {
-            act(dlg);
-            // A failed ASSERT returns early: end the window all the same.
-            if (dlg.isVisible()) dlg.close();
-        });
-        QTimer::singleShot(20000, &dlg, [&] {
-            ADD_FAILURE() << "window did not end";
-            dlg.EndDialog(-2);
-        });
-        return dlg.DoModal();
+        return RunActing(dlg, act, 20000);
     }
 
     // A message as it travels: the text and its NUL.
@@ -51,11 +41,6 @@ protected:
         return fresh;
     }
 
-    static QString StatusLine(const CMainDialog& w) { return w.Item<QLabel>(1017)->text(); }
-    static QString Cell(const CMainDialog& w, int row, int column) {
-        const QAbstractItemModel* m = w.m_listCtrl->model();
-        return m->data(m->index(row, column)).toString();
-    }
     // The boxes shown since the last call, as "title: text".
     std::vector<std::string> NewBoxes() {
         std::vector<std::string> fresh;

@@ -4,12 +4,10 @@
 #include "net/ServerConnection.h"
 #include "platform/QtSocket.h"
 #include "sim/SimProcess.h"
+#include "tests/support/EventLoopWaits.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <functional>
@@ -69,20 +67,6 @@ public:
     CLinkArray links;
     CData data;
 };
-
-bool RunUntil(const std::function<bool()>& done, int boundMs = 10000) {
-    QDeadlineTimer deadline(boundMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void RunFor(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 class ConnectionE2E : public ::testing::Test {
 protected:

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -21,6 +18,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "tests/support/EventLoopWaits.h"
 
 namespace {
 
@@ -60,21 +59,6 @@ public:
     std::function<void(const std::string&)> onData;
 };
 
-// Runs the loop until the condition holds; the bound only keeps a broken case from hanging.
-bool RunUntil(const std::function<bool()>& done, int boundMs = 5000) {
-    QDeadlineTimer deadline(boundMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void RunFor(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // A port on 127.0.0.1 that nothing listens on: bound once, then released.
 quint16 FreePort() {
     QTcpServer server;
@@ -95,6 +79,16 @@ public:
         QObject::connect(peer, &QTcpSocket::readyRead,
                          [this, peer] { m_received += peer->readAll(); });
         return peer;
+    }
+    // Connects `socket` to this peer, waits for its connect event and returns the server
+    // side; nullptr when either does not come.
+    QTcpSocket* Connect(CQtSocket& socket, const CRecorder& events) {
+        const int before = events.Count(CEvent::Connected);
+        socket.Connect("127.0.0.1", Port(), 3000);
+        if (!RunUntil([&] { return events.Count(CEvent::Connected) == before + 1; })) {
+            return nullptr;
+        }
+        return Accept();
     }
     QByteArray m_received;
 
@@ -234,9 +228,7 @@ TEST(QtSocket, CloseDeliversNoFurtherEvent) {
          [&](CQtSocket& s, CRecorder&, QTcpSocket*&) { s.Connect("127.0.0.1", FreePort(), 3000); }},
         {"with data and a close waiting",
          [&](CQtSocket& s, CRecorder& e, QTcpSocket*& server) {
-             s.Connect("127.0.0.1", peer.Port(), 3000);
-             ASSERT_TRUE(RunUntil([&] { return e.Count(CEvent::Connected) > 0; }));
-             server = peer.Accept();
+             server = peer.Connect(s, e);
              ASSERT_NE(server, nullptr);
              server->write("GET 1 local\0", 12);
              server->waitForBytesWritten(1000);
@@ -265,9 +257,7 @@ TEST(QtSocket, ADestroyedSocketsLateCloseDoesNotReachTheNextOne) {
     CPeer peer;
     CRecorder events;
     auto first = std::make_unique<CQtSocket>(events);
-    first->Connect("127.0.0.1", peer.Port(), 3000);
-    ASSERT_TRUE(RunUntil([&] { return events.Count(CEvent::Connected) == 1; }));
-    QTcpSocket* firstServer = peer.Accept();
+    QTcpSocket* firstServer = peer.Connect(*first, events);
     ASSERT_NE(firstServer, nullptr);
     firstServer->write("late\0", 5);
     firstServer->waitForBytesWritten(1000);
@@ -276,9 +266,7 @@ TEST(QtSocket, ADestroyedSocketsLateCloseDoesNotReachTheNextOne) {
 
     first.reset();
     auto second = std::make_unique<CQtSocket>(events);
-    second->Connect("127.0.0.1", peer.Port(), 3000);
-    ASSERT_TRUE(RunUntil([&] { return events.Count(CEvent::Connected) == 2; }));
-    QTcpSocket* secondServer = peer.Accept();
+    QTcpSocket* secondServer = peer.Connect(*second, events);
     ASSERT_NE(secondServer, nullptr);
     RunFor(150);
     EXPECT_EQ(events.Count(CEvent::Closed), 0);
@@ -293,9 +281,7 @@ TEST(QtSocket, DataEventsDoNotNestAndStayInOrder) {
     CPeer peer;
     CRecorder events;
     CQtSocket socket(events);
-    socket.Connect("127.0.0.1", peer.Port(), 3000);
-    ASSERT_TRUE(RunUntil([&] { return events.Count(CEvent::Connected) == 1; }));
-    QTcpSocket* server = peer.Accept();
+    QTcpSocket* server = peer.Connect(socket, events);
     ASSERT_NE(server, nullptr);
 
     bool first = true;
@@ -322,9 +308,7 @@ TEST(QtSocket, AHandlerMayCloseOrDestroyItsSocket) {
         CPeer peer;
         CRecorder events;
         auto socket = std::make_unique<CQtSocket>(events);
-        socket->Connect("127.0.0.1", peer.Port(), 3000);
-        ASSERT_TRUE(RunUntil([&] { return events.Count(CEvent::Connected) == 1; }));
-        QTcpSocket* server = peer.Accept();
+        QTcpSocket* server = peer.Connect(*socket, events);
         ASSERT_NE(server, nullptr);
         events.onData = [&](const std::string&) {
             if (destroy)
@@ -346,16 +330,13 @@ TEST(QtSocket, ALargeSendArrivesWhole) {
     CPeer peer;
     CRecorder events;
     CQtSocket socket(events);
-    socket.Connect("127.0.0.1", peer.Port(), 3000);
-    ASSERT_TRUE(RunUntil([&] { return events.Count(CEvent::Connected) == 1; }));
-    QTcpSocket* server = peer.Accept();
+    QTcpSocket* server = peer.Connect(socket, events);
     ASSERT_NE(server, nullptr);
     std::string big(8 * 1024 * 1024, '\0');
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
     EXPECT_TRUE(socket.Send(big));
     EXPECT_TRUE(socket.Send("tail"));
-    ASSERT_TRUE(
-        RunUntil([&] { return peer.m_received.size() >= qsizetype(big.size() + 4); }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return peer.m_received.size() >= qsizetype(big.size() + 4); }));
     EXPECT_TRUE(peer.m_received.toStdString() == big + "tail");
 }
 

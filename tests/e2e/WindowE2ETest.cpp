@@ -1,10 +1,7 @@
 // The real main window over the event-loop socket against kavex-sim on 127.0.0.1: connecting
 // from the button, submitting and polling links, the queries, the command window, proxy mode,
 // a server that hangs up in the middle of a batch and one that never answers.
-#include <QAbstractItemModel>
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,29 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "app/MainDialog.h"
-#include "platform/ListCtrl.h"
 #include "sim/SimProcess.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/support/EventLoopWaits.h"
+#include "tests/support/MainWindowHelpers.h"
 
 namespace {
-
-// Waits in the event loop for `done`; the bounds are far above what a loaded machine needs.
-bool Until(const std::function<bool()>& done, int boundMs = 20000) {
-    QDeadlineTimer deadline(boundMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-QString StatusLine(const CMainDialog& w) {
-    return w.Item<QLabel>(1017)->text();
-}
-QString Cell(const CMainDialog& w, int row, int column) {
-    const QAbstractItemModel* m = w.m_listCtrl->model();
-    return m->data(m->index(row, column)).toString();
-}
 
 class WindowE2E : public WindowTest {
 protected:
@@ -61,15 +41,7 @@ protected:
     void RunWindow(const std::function<void(CMainDialog&)>& act) {
         CMainDialog dlg(m_boxes, m_files, m_passwords);
         dlg.SetStartDir(Dir());
-        QTimer::singleShot(0, &dlg, [&] {
-            act(dlg);
-            if (dlg.isVisible()) dlg.close();
-        });
-        QTimer::singleShot(120000, &dlg, [&] {
-            ADD_FAILURE() << "window did not end";
-            dlg.EndDialog(-2);
-        });
-        dlg.DoModal();
+        RunActing(dlg, act, 120000);
     }
 
     bool HasBox(const std::string& title, const std::string& text) const {
@@ -106,18 +78,18 @@ TEST_F(WindowE2E, ConnectSubmitPollQueryAndDisconnect) {
 
         w.m_btnConnect->click();
         EXPECT_EQ(w.m_btnConnect->text(), QStringLiteral("Trennen"));
-        ASSERT_TRUE(Until([&] { return w.m_bConnected; }));
+        ASSERT_TRUE(RunUntil([&] { return w.m_bConnected; }));
         EXPECT_TRUE(HasBox("Information", "Mit Server verbunden"));
         EXPECT_EQ(StatusLine(w), QStringLiteral("Verbunden"));
         EXPECT_EQ(w.m_btnConnect->text(), QStringLiteral("Trennen"));
 
         // The login submits all three; each row changes as its reply arrives.
-        ASSERT_TRUE(Until([&] { return Idle(w) && AllRowsRead(w, "downloading"); }));
+        ASSERT_TRUE(RunUntil([&] { return Idle(w) && AllRowsRead(w, "downloading"); }));
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(w.m_links[static_cast<std::size_t>(i)]->GetID(), i + 1);
 
         // Update until the server reports them finished, with their full size.
-        ASSERT_TRUE(Until([&] {
+        ASSERT_TRUE(RunUntil([&] {
             if (Idle(w)) {
                 if (AllRowsRead(w, "finished")) return true;
                 w.Item<QPushButton>(1022)->click();
@@ -143,7 +115,7 @@ TEST_F(WindowE2E, ConnectSubmitPollQueryAndDisconnect) {
         for (const Query& q : queries) {
             SCOPED_TRACE(q.title);
             w.MenuAction(q.command)->trigger();
-            EXPECT_TRUE(Until([&] { return CountBoxes(q.title) == 1; }));
+            EXPECT_TRUE(RunUntil([&] { return CountBoxes(q.title) == 1; }));
             EXPECT_TRUE(HasBox(q.title, q.text));
             EXPECT_TRUE(Idle(w));
         }
@@ -154,7 +126,8 @@ TEST_F(WindowE2E, ConnectSubmitPollQueryAndDisconnect) {
         w.m_cmdWindow.Item<QLineEdit>(CCommandWindow::kIdInput)->setText(QStringLiteral("SYSINFO"));
         w.m_cmdWindow.Item<QPushButton>(CCommandWindow::kIdSend)->click();
         auto* pane = w.m_cmdWindow.Item<QPlainTextEdit>(CCommandWindow::kIdIncoming);
-        ASSERT_TRUE(Until([&] { return pane->toPlainText().contains(QLatin1String("SYSINFO")); }));
+        ASSERT_TRUE(
+            RunUntil([&] { return pane->toPlainText().contains(QLatin1String("SYSINFO")); }));
         const QString text = pane->toPlainText();
         EXPECT_TRUE(text.startsWith(QStringLiteral("GET 1 downloading \"no error\"\n")));
         EXPECT_TRUE(text.contains(QStringLiteral("\nVERSION Kavex-Server 2.0\n")));
@@ -180,16 +153,16 @@ TEST_F(WindowE2E, ProxyModeThroughTheSimsProxy) {
         w.m_cmdWindow.Item<QLineEdit>(CCommandWindow::kIdInput)
             ->setText(QStringLiteral("http://example.invalid/p1.iso"));
         w.m_cmdWindow.Item<QPushButton>(CCommandWindow::kIdGet)->click();
-        ASSERT_TRUE(Until([&] { return Idle(w) && Cell(w, 0, 2) == "downloading"; }));
+        ASSERT_TRUE(RunUntil([&] { return Idle(w) && Cell(w, 0, 2) == "downloading"; }));
         EXPECT_TRUE(HasBox("INFO", "GET 1 downloading \"no error\""));
 
         w.Item<QPushButton>(1022)->click();
-        ASSERT_TRUE(Until([&] { return Idle(w) && CountBoxes("INFO") == 2; }));
+        ASSERT_TRUE(RunUntil([&] { return Idle(w) && CountBoxes("INFO") == 2; }));
         w.MenuAction(40012)->trigger();
-        ASSERT_TRUE(Until([&] { return Idle(w) && CountBoxes("Users") == 1; }));
+        ASSERT_TRUE(RunUntil([&] { return Idle(w) && CountBoxes("Users") == 1; }));
         EXPECT_TRUE(HasBox("Users", "anna\n"));
         // The proxy has closed each connection by now: the line still says "Proxy".
-        ASSERT_TRUE(Until([&] { return !w.m_connection.IsOpen() && StatusLine(w) == "Proxy"; }));
+        ASSERT_TRUE(RunUntil([&] { return !w.m_connection.IsOpen() && StatusLine(w) == "Proxy"; }));
         EXPECT_FALSE(w.m_btnConnect->isEnabled());
         EXPECT_FALSE(w.m_bConnected);
         const std::string& incoming = w.m_cmdWindow.Incoming();
@@ -209,7 +182,7 @@ TEST_F(WindowE2E, AServerClosingInTheMiddleOfABatch) {
     RunWindow([&](CMainDialog& w) {
         for (int i = 0; i < 5; ++i) w.AddLink("http://example.invalid/f" + std::to_string(i));
         w.m_btnConnect->click();
-        ASSERT_TRUE(Until([&] { return CountBoxes("Info") == 1; }));
+        ASSERT_TRUE(RunUntil([&] { return CountBoxes("Info") == 1; }));
         EXPECT_TRUE(HasBox("Info", "Verbindung geschlossen"));
         EXPECT_EQ(StatusLine(w), QStringLiteral("Nicht verbunden"));
         EXPECT_EQ(w.m_btnConnect->text(), QStringLiteral("Verbinden"));
@@ -218,7 +191,7 @@ TEST_F(WindowE2E, AServerClosingInTheMiddleOfABatch) {
         for (int r = 0; r < 5; ++r) EXPECT_EQ(Cell(w, r, 2), QLatin1String(rows[r])) << r;
 
         w.m_btnConnect->click();
-        ASSERT_TRUE(Until([&] { return CountBoxes("Info") == 2; }));
+        ASSERT_TRUE(RunUntil([&] { return CountBoxes("Info") == 2; }));
         EXPECT_EQ(Cell(w, 3, 2), QStringLiteral("downloading"));
         EXPECT_EQ(Cell(w, 4, 2), QStringLiteral("local"));
     });
@@ -235,7 +208,7 @@ TEST_F(WindowE2E, AServerThatNeverAnswers) {
         ticker.start(10);
         w.m_btnConnect->click();
         ASSERT_TRUE(
-            Until([&] { return w.m_connection.IsOpen() && !w.m_connection.IsConnecting(); }));
+            RunUntil([&] { return w.m_connection.IsOpen() && !w.m_connection.IsConnecting(); }));
         QTest::qWait(300);
         EXPECT_GT(ticks, 5) << "the event loop ran on while the login waited";
         EXPECT_EQ(StatusLine(w), QStringLiteral("Nicht verbunden"));
@@ -253,7 +226,7 @@ TEST_F(WindowE2E, AServerThatNeverAnswers) {
         // A fresh attempt reaches the server again and is cancelled by the button.
         w.m_btnConnect->click();
         ASSERT_TRUE(
-            Until([&] { return w.m_connection.IsOpen() && !w.m_connection.IsConnecting(); }));
+            RunUntil([&] { return w.m_connection.IsOpen() && !w.m_connection.IsConnecting(); }));
         w.m_btnConnect->click();
         EXPECT_FALSE(w.m_connection.IsOpen());
         EXPECT_EQ(w.m_btnConnect->text(), QStringLiteral("Verbinden"));
