@@ -8,18 +8,11 @@
 #include <sstream>
 #include <thread>
 
+#include "ProxyEnvelope.h"
 #include "TestClient.h"
 #include "sim/SimProcess.h"
 
 namespace {
-
-std::string Envelope(const std::string& user, const std::string& password,
-                     const std::string& command) {
-    return "HEAD http://127.0.0.1:5560 HTTP/1.1\r\nUser-Agent: Kavex Client\r\nHost: "
-           "127.0.0.1:5560\r\nConnection: Keep-Alive\r\nKavex USER: " +
-           user + "\r\nKavex PASS: " + password + "\r\nKavex CMD: " + command + "\r\n\r\n\x12" +
-           std::string(1, '\0');
-}
 
 // The proxy's whole response to one envelope, and whether the proxy closed afterwards.
 std::string ThroughProxy(int port, const std::string& envelope, bool& closed) {
@@ -133,8 +126,9 @@ TEST_F(Sim, TwoClientsAtOnceShareTheJobs) {
 TEST_F(Sim, ProxyAnswersTheEnvelopeAndRefusesAWrongPassword) {
     Start({"--user", "anna", "--password", "geheim"});
     bool closed = false;
-    const std::string ok = ThroughProxy(
-        sim.ProxyPort(), Envelope("anna", "geheim", "GET \"http://h/x.zip\" 6 305 \"\""), closed);
+    const std::string ok =
+        ThroughProxy(sim.ProxyPort(),
+                     ProxyEnvelope("anna", "geheim", "GET \"http://h/x.zip\" 6 305 \"\""), closed);
     EXPECT_TRUE(closed);
     EXPECT_EQ(ok.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << ok;
     EXPECT_EQ(AnswerOf(ok), "GET 1 downloading \"no error\"");
@@ -153,7 +147,7 @@ TEST_F(Sim, ProxyAnswersTheEnvelopeAndRefusesAWrongPassword) {
                    {"Anna", "geheim", "HTTP/1.1 403 "}};
     for (const Case& r : refused) {
         const std::string response =
-            ThroughProxy(sim.ProxyPort(), Envelope(r.user, r.password, "VAR"), closed);
+            ThroughProxy(sim.ProxyPort(), ProxyEnvelope(r.user, r.password, "VAR"), closed);
         EXPECT_TRUE(closed);
         EXPECT_EQ(response.rfind(r.status, 0), 0u) << response;
         EXPECT_EQ(AnswerOf(response), "ERROR \"wrong user or password\"");
@@ -217,9 +211,9 @@ TEST_F(Sim, VerboseLinesNeverShowThePassword) {
     EXPECT_EQ(c.Ask("LOGIN anna Sehr-Geheim 42"), "LOGIN OK");
     EXPECT_EQ(c.Ask("VERSION\nforged line"), "ERROR \"unknown command\"");
     bool closed = false;
-    ThroughProxy(sim.ProxyPort(), Envelope("anna", "Sehr-Geheim 42", "LOGIN anna Sehr-Geheim 42"),
-                 closed);
-    ThroughProxy(sim.ProxyPort(), Envelope("anna", "Sehr-Geheim 42", "VAR"), closed);
+    ThroughProxy(sim.ProxyPort(),
+                 ProxyEnvelope("anna", "Sehr-Geheim 42", "LOGIN anna Sehr-Geheim 42"), closed);
+    ThroughProxy(sim.ProxyPort(), ProxyEnvelope("anna", "Sehr-Geheim 42", "VAR"), closed);
     EXPECT_TRUE(sim.Stop());
 
     std::ifstream in(path);
@@ -283,7 +277,8 @@ TEST_F(Sim, FaultSwitches) {
         EXPECT_EQ(static_cast<unsigned char>(garbage[0]), 0xFEu);
         EXPECT_EQ(c.Ask("VERSION"), "VERSION Kavex-Server 2.0");
         bool closed = false;
-        const std::string proxied = ThroughProxy(sim.ProxyPort(), Envelope("", "", "VAR"), closed);
+        const std::string proxied =
+            ThroughProxy(sim.ProxyPort(), ProxyEnvelope("", "", "VAR"), closed);
         EXPECT_EQ(AnswerOf(proxied), "VAR 0 0 0 2");  // anna, and the proxy's empty user
         sim.Stop();
     }
@@ -296,7 +291,7 @@ TEST_F(Sim, FaultSwitches) {
         EXPECT_EQ(c.Ask("VERSION"), "VERSION Kavex-Server 2.0");
         CTestClient p;
         ASSERT_TRUE(p.Connect(sim.ProxyPort()));
-        ASSERT_TRUE(p.Send(Envelope("", "", "USERS")));
+        ASSERT_TRUE(p.Send(ProxyEnvelope("", "", "USERS")));
         bool closed = false;
         EXPECT_EQ(p.ReadToClose(closed, 300), "");
         EXPECT_FALSE(closed);  // the proxy holds the connection and never answers

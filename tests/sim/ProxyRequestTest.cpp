@@ -1,22 +1,12 @@
 // The proxy's request as the client builds it, byte by byte, and the requests it refuses.
 #include <gtest/gtest.h>
 
+#include "ProxyEnvelope.h"
 #include "sim/ProxyRequest.h"
 
-namespace {
-
-std::string Envelope(const std::string& user, const std::string& password,
-                     const std::string& command) {
-    return "HEAD http://127.0.0.1:5560 HTTP/1.1\r\nUser-Agent: Kavex Client\r\nHost: "
-           "127.0.0.1:5560\r\nConnection: Keep-Alive\r\nKavex USER: " +
-           user + "\r\nKavex PASS: " + password + "\r\nKavex CMD: " + command + "\r\n\r\n\x12" +
-           std::string(1, '\0');
-}
-
-}  // namespace
-
 TEST(ProxyRequest, ReadsTheClientsEnvelopeOnlyOnceComplete) {
-    const std::string bytes = Envelope(" anna", "pw with blanks ", "GET \"http://x/\" 6 305 \"\"");
+    const std::string bytes =
+        ProxyEnvelope(" anna", "pw with blanks ", "GET \"http://x/\" 6 305 \"\"");
     const size_t headerEnd = bytes.size() - 2;  // before 0x12 0x00
     for (size_t n = 0; n < headerEnd; ++n)
         ASSERT_EQ(CProxyRequest::Parse(bytes.substr(0, n)).eStatus,
@@ -31,7 +21,7 @@ TEST(ProxyRequest, ReadsTheClientsEnvelopeOnlyOnceComplete) {
         EXPECT_EQ(r.strCommand, "GET \"http://x/\" 6 305 \"\"");
         EXPECT_TRUE(r.bHasUser && r.bHasPassword && r.bHasCommand);
     }
-    const CProxyRequest empty = CProxyRequest::Parse(Envelope("", "", "VAR"));
+    const CProxyRequest empty = CProxyRequest::Parse(ProxyEnvelope("", "", "VAR"));
     EXPECT_EQ(empty.strUser, "");
     EXPECT_EQ(empty.strPassword, "");
     EXPECT_EQ(empty.strCommand, "VAR");
