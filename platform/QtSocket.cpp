@@ -25,6 +25,22 @@ namespace {
 // One read takes what the kernel has, up to this; the connection does its own framing.
 constexpr std::size_t kReadChunk = 64 * 1024;
 
+// Hands `queue` to the kernel until it is empty or the kernel has no room for more: 0 then
+// (what is left waits in `queue`), or the errno of a connection that broke.
+int WriteQueued(int fd, std::string& queue) {
+    while (!queue.empty()) {
+        const ssize_t sent = ::send(fd, queue.data(), queue.size(), MSG_NOSIGNAL);
+        if (sent >= 0) {
+            queue.erase(0, static_cast<std::size_t>(sent));
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        return errno;
+    }
+    return 0;
+}
+
 }  // namespace
 
 CQtSocket::CQtSocket(ISocketEvents& events)
@@ -230,48 +246,33 @@ bool CQtSocket::Send(const std::string& bytes) {
     const bool idle = m_strQueue.empty();
     m_strQueue += bytes;
     if (!idle) return true;  // the write notifier is already waiting for room
-    while (!m_strQueue.empty()) {
-        const ssize_t sent = ::send(m_fd, m_strQueue.data(), m_strQueue.size(), MSG_NOSIGNAL);
-        if (sent >= 0) {
-            m_strQueue.erase(0, static_cast<std::size_t>(sent));
-            continue;
-        }
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            m_pWriteNotifier->setEnabled(true);
-            return true;
-        }
-        // Broken under our feet: tell it as a close, but from the loop, not from this call.
-        const int error = errno;
-        const int attempt = m_iAttempt;
-        ReleaseDescriptor();
-        m_state = EState::Idle;
-        m_strQueue.clear();
-        if (m_bDelivering) {
-            m_iPendingClose = error;
-        } else {
-            QTimer::singleShot(0, m_context.get(), [this, attempt, error] {
-                if (attempt == m_iAttempt) m_events.OnSocketClosed(error);
-            });
-        }
-        return false;
+    const int error = WriteQueued(m_fd, m_strQueue);
+    if (error == 0) {
+        if (!m_strQueue.empty()) m_pWriteNotifier->setEnabled(true);  // the rest waits for room
+        return true;
     }
-    return true;
+    // Broken under our feet: tell it as a close, but from the loop, not from this call.
+    const int attempt = m_iAttempt;
+    ReleaseDescriptor();
+    m_state = EState::Idle;
+    m_strQueue.clear();
+    if (m_bDelivering) {
+        m_iPendingClose = error;
+    } else {
+        QTimer::singleShot(0, m_context.get(), [this, attempt, error] {
+            if (attempt == m_iAttempt) m_events.OnSocketClosed(error);
+        });
+    }
+    return false;
 }
 
 void CQtSocket::FlushQueue() {
-    while (!m_strQueue.empty()) {
-        const ssize_t sent = ::send(m_fd, m_strQueue.data(), m_strQueue.size(), MSG_NOSIGNAL);
-        if (sent >= 0) {
-            m_strQueue.erase(0, static_cast<std::size_t>(sent));
-            continue;
-        }
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-        BreakConnection(errno);
+    const int error = WriteQueued(m_fd, m_strQueue);
+    if (error != 0) {
+        BreakConnection(error);
         return;
     }
-    m_pWriteNotifier->setEnabled(false);
+    if (m_strQueue.empty()) m_pWriteNotifier->setEnabled(false);
 }
 
 void CQtSocket::BreakConnection(int error) {

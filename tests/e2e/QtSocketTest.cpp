@@ -340,6 +340,30 @@ TEST(QtSocket, ALargeSendArrivesWhole) {
     EXPECT_TRUE(peer.m_received.toStdString() == big + "tail");
 }
 
+// A peer that resets the connection: the send that finds it broken fails, and the close
+// comes once, from the loop and not from inside Send, with the reason.
+TEST(QtSocket, ASendIntoAResetConnectionFailsAndClosesFromTheLoop) {
+    CPeer peer;
+    CRecorder events;
+    CQtSocket socket(events);
+    QTcpSocket* server = peer.Connect(socket, events);
+    ASSERT_NE(server, nullptr);
+    const linger reset{1, 0};
+    ASSERT_EQ(::setsockopt(static_cast<int>(server->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                           &reset, sizeof reset),
+              0);
+    server->abort();
+    // Let the reset reach our descriptor without running its notifier.
+    ::usleep(50 * 1000);
+    EXPECT_FALSE(socket.Send("x"));
+    EXPECT_EQ(events.Count(CEvent::Closed), 0);
+    ASSERT_TRUE(RunUntil([&] { return events.Count(CEvent::Closed) > 0; }));
+    RunFor(100);
+    EXPECT_EQ(events.Count(CEvent::Closed), 1);
+    EXPECT_EQ(events.events.back().error, ECONNRESET);
+    EXPECT_FALSE(socket.Send("late"));
+}
+
 TEST(QtSocketFactory, MakesSocketsThatReportToTheirReceiver) {
     CQtSocketFactory factory;
     CRecorder events;
