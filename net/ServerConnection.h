@@ -41,6 +41,9 @@ public:
     CServerConnection& operator=(const CServerConnection&) = delete;
 
     void SetMainDialog(IConnectionHost* host);
+    // Clears the batch state (no batch, no request outstanding, both positions 0): for the
+    // close of a logged-in connection and the list reset. Replies still owed at this point
+    // are stale: when they come they are echoed, but they move no batch and change no link.
     void ResetBatch(int ignored);
 
     // Starts connecting to the server (asynchronously) and logs in once connected. True
