@@ -1,5 +1,6 @@
 // Drives a connection through arbitrary received bytes and socket events, in direct and in
-// proxy mode, and checks that its batch state stays inside the link list.
+// proxy mode, with list resets in between, and checks that its batch state stays inside
+// the link list.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -61,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     host.AddLink("http://h/x");
                 } else if ((op >> 3) & 2) {
                     conn.OpenConnection();
+                } else if ((op >> 3) & 4) {
+                    // "reset Liste ": replies still owed must then land on no link.
+                    host.links.clear();
+                    conn.ResetBatch(0);
                 } else {
                     conn.OnClose(10);
                 }
