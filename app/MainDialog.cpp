@@ -165,9 +165,17 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
     // and do nothing.
     for (int id : std::initializer_list<int>{kCmdImportLinkFile, kCmdExport, kCmdServer,
                                              kCmdDownload, kCmdPassword, kCmdPrograms, kCmdLget,
-                                             kCmdStore, kCmdFtp, kCmdTelnet, kIdClipboard}) {
+                                             kCmdStore, kCmdFtp, kCmdTelnet}) {
         OnCommand(id, [this] { OnNoAction(); });
     }
+    OnCommand(kIdClipboard, [this] { OnClipboardCheck(); });
+}
+
+void CMainDialog::OnClipboardCheck() {
+    // The box's state goes into m_bClipboard at once: every later exchange towards the window
+    // (each status change) writes the member back, and would otherwise clear a ticked box.
+    // The capture that the box switches comes with the link intake.
+    UpdateData(true);
 }
 
 CMainDialog::~CMainDialog() {

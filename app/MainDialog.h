@@ -95,6 +95,7 @@ public:
     bool SaveStores();
     // "reset Liste ": after the question, every link goes.
     void ResetList();
+    void OnClipboardCheck();
     // One slice of the stores' bytes for the background save; true once the batch is
     // whole. An empty batch starts a save; a list reset between slices starts it anew.
     bool SerializeStoresStep(CSaveBatch& batch);

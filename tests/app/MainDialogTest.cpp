@@ -109,6 +109,13 @@ TEST_F(WindowTest, SetStatusTextSetsLineButtonAndFlagAsAPair) {
         w.m_strStatusText = "anders";
         w.SetStatusText(-1);
         EXPECT_EQ(w.Item<QLabel>(1017)->text(), QStringLiteral("anders"));
+
+        // A ticked "Zwischenablage" stays ticked through status changes.
+        w.Item<QCheckBox>(1018)->click();
+        EXPECT_EQ(w.m_bClipboard, 1);
+        w.SetStatusText(1);
+        w.SetStatusText(0);
+        EXPECT_TRUE(w.Item<QCheckBox>(1018)->isChecked());
         w.close();
     });
 }
