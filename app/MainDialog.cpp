@@ -488,9 +488,12 @@ bool CMainDialog::SerializeStoresStep(CSaveBatch& batch) {
         m_bSerializeLinksFailed = !AppendLinksCount(m_nSerializeCount, batch.back().bytes);
     }
     const std::size_t end = std::min(m_nSerializePos + kLinksPerSlice, m_nSerializeCount);
-    if (!m_bSerializeLinksFailed &&
-        !AppendLinkObjects(m_links, m_nSerializePos, end, batch.back().bytes)) {
-        m_bSerializeLinksFailed = true;
+    if (!m_bSerializeLinksFailed && end > m_nSerializePos) {
+        // Each slice in a buffer of its own: joined on the save's worker thread.
+        std::string& piece = batch.back().tail.emplace_back();
+        if (!AppendLinkObjects(m_links, m_nSerializePos, end, piece)) {
+            m_bSerializeLinksFailed = true;
+        }
     }
     m_nSerializePos = end;
     if (m_nSerializePos < m_nSerializeCount) {

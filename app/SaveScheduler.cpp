@@ -173,7 +173,7 @@ CSaveResult CSaveScheduler::FlushNow() {
     if (!m_bChanged && !m_bFailed) {
         return result;
     }
-    const CSaveBatch batch = SerializeAtOnce();
+    CSaveBatch batch = SerializeAtOnce();
     m_bChanged = false;
     m_iLastSaveStart = m_clock.elapsed();
     // The worker is idle (its one job is done), so this write cannot overlap another.
@@ -185,9 +185,16 @@ CSaveResult CSaveScheduler::FlushNow() {
     return result;
 }
 
-CSaveResult CSaveScheduler::WriteBatch(const CSaveBatch& batch) const {
+CSaveResult CSaveScheduler::WriteBatch(CSaveBatch& batch) const {
     CSaveResult first;
-    for (const CSaveFile& file : batch) {
+    for (CSaveFile& file : batch) {
+        if (!file.tail.empty()) {
+            std::size_t size = file.bytes.size();
+            for (const std::string& piece : file.tail) size += piece.size();
+            file.bytes.reserve(size);
+            for (const std::string& piece : file.tail) file.bytes += piece;
+            file.tail.clear();
+        }
         // Go on with the other files after a failure: each one written keeps its data.
         CSaveResult result = m_write(file);
         if (!result.m_bOk && first.m_bOk) {

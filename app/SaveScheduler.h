@@ -17,10 +17,13 @@
 
 #include "model/Stores.h"
 
-// One file to write: its full path (file-system bytes) and its whole content.
+// One file to write: its full path (file-system bytes) and its content. A serialiser that
+// works in slices may put later slices into `tail`: they are joined to `bytes` on the worker
+// thread, so no slice pays for copying the whole file when its buffer grows.
 struct CSaveFile {
     std::string path;
     std::string bytes;
+    std::vector<std::string> tail = {};
 };
 using CSaveBatch = std::vector<CSaveFile>;
 
@@ -89,7 +92,7 @@ private:
     CSaveBatch SerializeAtOnce();
     void TakeFinished();
     bool AbsorbFinished(CSaveResult& result);
-    CSaveResult WriteBatch(const CSaveBatch& batch) const;
+    CSaveResult WriteBatch(CSaveBatch& batch) const;
     void WorkerLoop();
 
     StepSerializer m_step;

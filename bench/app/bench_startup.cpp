@@ -295,19 +295,29 @@ int RunChild(const std::string& platform, const std::string& dir, long long spaw
                 << " step_max=" << stepMax << " step_over16=" << over
                 << " jump_med=" << Median(f->jumps) << " jump_max=" << jumpMax;
 
-            // What the coalesced save does on the UI thread before it hands the bytes over.
-            std::vector<double> holds;
+            // What the coalesced save does on the UI thread before it hands the bytes over:
+            // the window's own serialiser, slice by slice, as the event loop runs it.
+            std::vector<double> slices;
+            std::vector<double> totals;
             std::size_t bytes = 0;
             for (int i = 0; i < 3; ++i) {
-                std::string settings;
-                std::string links;
-                const auto t = Clock::now();
-                SettingsToBytes(dlg.m_data, settings);
-                LinksToBytes(dlg.m_links, links);
-                holds.push_back(Ms(t, Clock::now()));
-                bytes = settings.size() + links.size();
+                CSaveBatch batch;
+                bool whole = false;
+                const auto t0 = Clock::now();
+                while (!whole) {
+                    const auto t = Clock::now();
+                    whole = dlg.SerializeStoresStep(batch);
+                    slices.push_back(Ms(t, Clock::now()));
+                }
+                totals.push_back(Ms(t0, Clock::now()));
+                bytes = 0;
+                for (const CSaveFile& file : batch) {
+                    bytes += file.bytes.size();
+                    for (const std::string& piece : file.tail) bytes += piece.size();
+                }
             }
-            out << " save_hold_med=" << Median(holds) << " save_bytes=" << bytes;
+            out << " save_slice_max=" << *std::max_element(slices.begin(), slices.end())
+                << " save_hold_med=" << Median(totals) << " save_bytes=" << bytes;
         }
         done = true;
         dlg.EndDialog(0);
@@ -522,23 +532,25 @@ int RunParent(const std::string& platform, int runs, int maxSteps, std::string f
     }
 
     std::printf("\nScrolling the list in page steps to the last row (until painted)\n");
-    std::printf("%9s %8s %8s %8s %9s %9s %9s %8s %10s %10s %12s\n", "links", "pages", "steps",
+    std::printf("%9s %8s %8s %8s %9s %9s %9s %8s %10s %10s %12s %12s\n", "links", "pages", "steps",
                 "missed", "med ms", "p99 ms", "max ms", ">=16ms", "jump med", "jump max",
-                "save hold");
+                "save slice", "serialise");
     for (const auto& row : rows) {
         const CFigures& f = row.scroll;
         auto get = [&](const char* k) {
             const auto it = f.find(k);
             return it == f.end() ? 0.0 : it->second;
         };
-        std::printf("%9zu %8.0f %8.0f %8.0f %9.2f %9.2f %9.2f %8.0f %10.2f %10.2f %9.1f ms\n",
-                    row.n, get("pages"), get("steps"), get("missed"), get("step_med"),
-                    get("step_p99"), get("step_max"), get("step_over16"), get("jump_med"),
-                    get("jump_max"), get("save_hold_med"));
+        std::printf(
+            "%9zu %8.0f %8.0f %8.0f %9.2f %9.2f %9.2f %8.0f %10.2f %10.2f %9.1f ms %9.1f ms\n",
+            row.n, get("pages"), get("steps"), get("missed"), get("step_med"), get("step_p99"),
+            get("step_max"), get("step_over16"), get("jump_med"), get("jump_max"),
+            get("save_slice_max"), get("save_hold_med"));
     }
     std::printf(
-        "  save hold: SettingsToBytes and LinksToBytes of the loaded stores, the part\n"
-        "  of a background save that runs on the UI thread (median of 3)\n");
+        "  save slice: the longest slice of a background save's serialising on the UI\n"
+        "  thread (the event loop runs between slices); serialise: all slices together\n"
+        "  (median of 3)\n");
 
     const double added100k = med(rows[1], "window_ms") - med(empty, "window_ms");
     double worstStep = 0;
