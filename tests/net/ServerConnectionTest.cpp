@@ -4,33 +4,15 @@
 
 #include <string>
 
-#include "net/ServerConnection.h"
-#include "tests/net/Fakes.h"
+#include "tests/net/ConnectionFixture.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-class DirectTest : public ::testing::Test {
+class DirectTest : public ConnectionFixture {
 protected:
-    void SetUp() override {
-        conn.SetMainDialog(&host);
-        host.data.m_strUser = "u";
-        host.data.m_strPassword = "p";
-    }
-    // Connects on the first port and lets the server accept the login.
-    void LogIn() {
-        ASSERT_TRUE(conn.OpenConnection());
-        ASSERT_TRUE(factory.Connected());
-        ASSERT_TRUE(factory.Receive("LOGIN OK\0"s));
-        host.boxes.clear();
-    }
-    std::vector<std::string>& Sent() { return factory.Last().sent; }
     std::string LastBoxText() const { return host.boxes.empty() ? "" : host.boxes.back().text; }
-
-    FakeSocketFactory factory;
-    FakeHost host;
-    CServerConnection conn{factory};
 };
 
 TEST_F(DirectTest, LoginIsTenBytesForOneLetterNameAndPassword) {

@@ -5,8 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "net/ServerConnection.h"
-#include "tests/net/Fakes.h"
+#include "tests/net/ConnectionFixture.h"
 
 using namespace std::string_literals;
 
@@ -15,19 +14,8 @@ namespace {
 const std::string kGetB1 = "GET \"http://b/1\" 6 305 \"C:\\dl\"\0"s;
 const std::string kGetB2 = "GET \"http://b/2\" 6 305 \"C:\\dl\"\0"s;
 
-class StaleReplyTest : public ::testing::Test {
+class StaleReplyTest : public ConnectionFixture {
 protected:
-    void SetUp() override {
-        conn.SetMainDialog(&host);
-        host.data.m_strUser = "u";
-        host.data.m_strPassword = "p";
-    }
-    void LogIn() {
-        ASSERT_TRUE(conn.OpenConnection());
-        ASSERT_TRUE(factory.Connected());
-        ASSERT_TRUE(factory.Receive("LOGIN OK\0"s));
-        host.boxes.clear();
-    }
     void Reply(const std::string& text) { ASSERT_TRUE(factory.Receive(text + '\0')); }
     // What the window's "reset Liste " does: the list goes, then the batch state.
     void ResetList() {
@@ -57,11 +45,6 @@ protected:
         EXPECT_FALSE(conn.m_bTransmitting);
         EXPECT_EQ(host.updated, (std::vector<int>{0, 1}));
     }
-    std::vector<std::string>& Sent() { return factory.Last().sent; }
-
-    FakeSocketFactory factory;
-    FakeHost host;
-    CServerConnection conn{factory};
 };
 
 struct LateCase {
