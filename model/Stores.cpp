@@ -212,23 +212,14 @@ CSaveResult WriteThroughTemp(const std::string& path, bool flushToDisk, Fill fil
 template <typename Drain>
 bool SerializeLinks(const CLinkArray& links, std::string& chunk, std::size_t drainAt, Drain drain,
                     bool& formatFailed) {
-    CArchiveWriter ar(chunk);
-    ar.WriteCount(links.size());
-    bool first = true;
-    for (const auto& link : links) {
-        if (first) {
-            ar.WriteNewClass(kLinkSchema, kLinkClassName);
-            first = false;
-        } else {
-            ar.WriteClassRef(1);
-        }
-        link->Serialize(ar);
+    formatFailed = !AppendLinksCount(links.size(), chunk);
+    for (std::size_t i = 0; i < links.size() && !formatFailed; ++i) {
+        formatFailed = !AppendLinkObjects(links, i, i + 1, chunk);
         if (chunk.size() >= drainAt) {
             if (!drain(chunk)) return false;
             chunk.clear();
         }
     }
-    formatFailed = ar.Failed();
     return formatFailed || chunk.empty() || drain(chunk);
 }
 
