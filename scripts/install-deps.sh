@@ -9,10 +9,14 @@ PACKAGES=(
   # Qt 6 and the German standard button texts
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libxkbcommon-dev
   qtkeychain-qt6-dev
+  # the standard FTP and telnet programs and the terminal they run in
+  ftp telnet xterm
   # tests, benchmarks, fuzzers
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # the real window under a virtual display
   xvfb xauth x11-utils xdotool dbus-x11 python3-xlib imagemagick
+  # the desktop's keyring in a private session bus, for the password tests
+  dbus gnome-keyring libsecret-tools
   # fonts for the offscreen and xcb platforms
   fonts-dejavu-core
 )
