@@ -36,6 +36,16 @@ Job* NewJob(const QString& service, const CPasswordKey& key) {
     return job;
 }
 
+// Job::start only posts the start as an event, and Qt does not deliver posted events to an
+// event loop that runs nested inside the handler of another posted event (a box or a wait
+// opened from a queued call): the job would sit there until that handler returns. Started
+// at once instead, it runs on the keyring's own D-Bus replies, which every loop delivers.
+void StartNow(QKeychain::Job* job) {
+    if (!QMetaObject::invokeMethod(job, "doStart", Qt::DirectConnection)) {
+        job->start();
+    }
+}
+
 }  // namespace
 
 CKeychainPasswordStore::CKeychainPasswordStore(QString service, QObject* parent)
@@ -65,7 +75,7 @@ void CKeychainPasswordStore::StorePassword(const CPasswordKey& key, const std::s
                     error == QKeychain::NoError || (removing && error == QKeychain::EntryNotFound);
                 if (done) done(ok, ok ? std::string() : Reason(*finished));
             });
-    job->start();
+    StartNow(job);
 }
 
 void CKeychainPasswordStore::LoadPassword(const CPasswordKey& key, LoadDone done) {
@@ -87,7 +97,7 @@ void CKeychainPasswordStore::LoadPassword(const CPasswordKey& key, LoadDone done
                 }
                 done(true, bytes.bytes);
             });
-    job->start();
+    StartNow(job);
 }
 
 bool CKeychainPasswordStore::WaitForPendingWrites(int boundMs) {
