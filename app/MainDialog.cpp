@@ -171,7 +171,13 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
         OnCommand(id, [this] { OnNoAction(); });
     }
     OnCommand(kIdClipboard, [this] { OnClipboardCheck(); });
-    SetUpSettings();
+    OnCommand(kCmdServer, [this] { OnServerSettings(); });
+    OnCommand(kCmdDownload, [this] { OnDownloadOptions(); });
+    OnCommand(kCmdPassword, [this] { OnChangePassword(); });
+    OnCommand(kCmdPrograms, [this] { OnProgramPaths(); });
+    OnCommand(kCmdFtp, [this] { OnFtp(); });
+    OnCommand(kCmdTelnet, [this] { OnTelnet(); });
+    WirePasswordKeeper();
 }
 
 void CMainDialog::OnClipboardCheck() {

@@ -174,8 +174,9 @@ private:
     bool SaveAndEnd(int result, bool askOnFailure);
     void ReportLoad(const CLoadResult& settings, const CLoadResult& links);
     void OnBackgroundSaveFailed(const CSaveResult& failure);
-    // The settings commands and the password's way to the keyring (MainDialogSettings.cpp).
-    void SetUpSettings();
+    // The password's way between the record, the keyring and a login that waits for it
+    // (MainDialogSettings.cpp, with the settings commands).
+    void WirePasswordKeeper();
     void OnPasswordReady();
     void OnPasswordStoreFailed(const std::string& reason, bool removing);
     // Starts the stored program; when that fails, offers the standard one in a terminal.

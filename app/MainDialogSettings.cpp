@@ -9,28 +9,12 @@
 
 namespace {
 
-enum : int {
-    kCmdServer = 40003,
-    kCmdDownload = 40004,
-    kCmdPassword = 40005,
-    kCmdPrograms = 40011,
-    kCmdFtp = 40001,
-    kCmdTelnet = 40002,
-};
-
 // The status line while a login waits for the keyring (Windows-1252).
 const char kWaitingForKeyring[] = "Warte auf den Schl\xFCsselbund \x85";
 
 }  // namespace
 
-void CMainDialog::SetUpSettings() {
-    OnCommand(kCmdServer, [this] { OnServerSettings(); });
-    OnCommand(kCmdDownload, [this] { OnDownloadOptions(); });
-    OnCommand(kCmdPassword, [this] { OnChangePassword(); });
-    OnCommand(kCmdPrograms, [this] { OnProgramPaths(); });
-    OnCommand(kCmdFtp, [this] { OnFtp(); });
-    OnCommand(kCmdTelnet, [this] { OnTelnet(); });
-
+void CMainDialog::WirePasswordKeeper() {
     connect(m_passwordKeeper.get(), &CPasswordKeeper::PasswordReady, this,
             [this] { OnPasswordReady(); });
     // The store answers from inside its own job's signal: the box runs after it.

@@ -69,16 +69,26 @@ protected:
         });
     }
 
-    void WriteSettings(const CData& data) {
-        std::string bytes;
-        ASSERT_TRUE(SettingsToBytes(data, bytes));
-        Write("data.ini", bytes);
+    // The record of a user of `server`, with no password, the proxy at 127.0.0.1:3128
+    // when `proxy` is set.
+    static CData Settings(const std::string& server, const std::string& user, bool proxy = false) {
+        CData data;
+        data.SetServer(server, 5560, user, "", proxy, "127.0.0.1", proxy ? 3128 : 8080);
+        return data;
     }
     // data.ini as the record would write it: field 2 always empty.
     static std::string FileOf(const CData& data) {
         std::string bytes;
         EXPECT_TRUE(SettingsToBytes(data, bytes));
         return bytes;
+    }
+    // Writes data.ini for that user, and the password the store keeps for them.
+    CData WriteSettings(const std::string& server, const std::string& user, const std::string& kept,
+                        bool proxy = false) {
+        const CData data = Settings(server, user, proxy);
+        Write("data.ini", FileOf(data));
+        m_passwords.m_kept[CPasswordKey::Of(data).Account()] = kept;
+        return data;
     }
     static bool Contains(const std::string& haystack, const std::string& needle) {
         return haystack.find(needle) != std::string::npos;
@@ -207,7 +217,7 @@ TEST_F(SettingsWindowTest, NewDownloadOptionsGoToNewLinksOnly) {
 TEST_F(SettingsWindowTest, ProgramPathsStartFromTheStoredOnesAndChangeOnlyOnOk) {
     CData data;
     data.SetPrograms("/usr/bin/ftp", "/usr/bin/telnet");
-    WriteSettings(data);
+    Write("data.ini", FileOf(data));
     RunScripted([&](CMainDialog& w) {
         CProgramPathsDialog& d = w.m_programsDialog;
         m_files.Pick(QStringLiteral("/opt/my tools/lftp"));
@@ -232,10 +242,7 @@ TEST_F(SettingsWindowTest, ProgramPathsStartFromTheStoredOnesAndChangeOnlyOnOk) 
 }
 
 TEST_F(SettingsWindowTest, ChangedPasswordIsTheNextLoginsAndShownMaskedInTheServerDialog) {
-    CData data;
-    data.SetServer("127.0.0.1", 5560, "anna", "", false, "127.0.0.1", 8080);
-    WriteSettings(data);
-    m_passwords.m_kept["anna@127.0.0.1:5560"] = "alt";
+    const CData data = WriteSettings("127.0.0.1", "anna", "alt");
     RunScripted([&](CMainDialog& w) {
         // Cancelled, or confirmed with a mismatch answered No: nothing changes.
         WithDialog(w, w.m_passwordDialog, kCmdPassword, [&] {
@@ -264,10 +271,7 @@ TEST_F(SettingsWindowTest, ChangedPasswordIsTheNextLoginsAndShownMaskedInTheServ
 }
 
 TEST_F(SettingsWindowTest, LoginWaitsForAPasswordReadStillUnderWay) {
-    CData data;
-    data.SetServer("127.0.0.1", 5560, "anna", "", false, "127.0.0.1", 8080);
-    WriteSettings(data);
-    m_passwords.m_kept["anna@127.0.0.1:5560"] = "geheim";
+    WriteSettings("127.0.0.1", "anna", "geheim");
     m_passwords.m_bHoldLoads = true;
     RunScripted([&](CMainDialog& w) {
         ASSERT_EQ(m_passwords.m_loads, std::vector<std::string>{"anna@127.0.0.1:5560"});
@@ -301,10 +305,7 @@ TEST_F(SettingsWindowTest, LoginWaitsForAPasswordReadStillUnderWay) {
 }
 
 TEST_F(SettingsWindowTest, ProxyRequestWaitsForTheReadAndCarriesThePassword) {
-    CData data;
-    data.SetServer("127.0.0.1", 5560, "anna", "", true, "127.0.0.1", 3128);
-    WriteSettings(data);
-    m_passwords.m_kept["anna@127.0.0.1:5560"] = "geheim";
+    WriteSettings("127.0.0.1", "anna", "geheim", true);
     m_passwords.m_bHoldLoads = true;
     RunScripted([&](CMainDialog& w) {
         w.MenuAction(40012)->trigger();  // Users
@@ -327,10 +328,7 @@ TEST_F(SettingsWindowTest, ProxyRequestWaitsForTheReadAndCarriesThePassword) {
 }
 
 TEST_F(SettingsWindowTest, ThePasswordFollowsTheServerAndUserItBelongsTo) {
-    CData data;
-    data.SetServer("alpha.example", 5560, "anna", "", false, "127.0.0.1", 8080);
-    WriteSettings(data);
-    m_passwords.m_kept["anna@alpha.example:5560"] = "alpha-pw";
+    WriteSettings("alpha.example", "anna", "alpha-pw");
     m_passwords.m_kept["bert@alpha.example:5560"] = "bert-pw";
     RunScripted([&](CMainDialog& w) {
         ASSERT_TRUE(w.m_data.m_strPassword == "alpha-pw");
@@ -355,10 +353,7 @@ TEST_F(SettingsWindowTest, ThePasswordFollowsTheServerAndUserItBelongsTo) {
 }
 
 TEST_F(SettingsWindowTest, TheUsersEntryWinsOverALateRead) {
-    CData data;
-    data.SetServer("127.0.0.1", 5560, "anna", "", false, "127.0.0.1", 8080);
-    WriteSettings(data);
-    m_passwords.m_kept["anna@127.0.0.1:5560"] = "aus dem Schluesselbund";
+    WriteSettings("127.0.0.1", "anna", "aus dem Schluesselbund");
     m_passwords.m_bHoldLoads = true;
     RunScripted([&](CMainDialog& w) {
         // Opened and confirmed untouched while the read is still out: it still waits.
@@ -398,15 +393,12 @@ TEST_F(SettingsWindowTest, WithoutAKeyringThePasswordIsForTheSessionAndTheUserIs
         EXPECT_TRUE(NewlySent() == std::vector<std::string>{Msg("LOGIN anna zweites")});
         w.close();
     });
-    CData expected;
-    expected.SetServer("127.0.0.1", 5560, "anna", "", false, "127.0.0.1", 8080);
-    EXPECT_EQ(Read("data.ini"), FileOf(expected));
+    EXPECT_EQ(Read("data.ini"), FileOf(Settings("127.0.0.1", "anna")));
 }
 
 TEST_F(SettingsWindowTest, OldPasswordInDataIniLeavesTheFileEvenWhenNoKeyringTakesIt) {
     // data.ini as an older program wrote it: user "anna", then the password in clear.
-    CData old;
-    old.SetServer("127.0.0.1", 5560, "anna", "", false, "127.0.0.1", 8080);
+    const CData old = Settings("127.0.0.1", "anna");
     std::string bytes = FileOf(old);
     ASSERT_EQ(bytes.substr(0, 6), std::string("\x04"
                                               "anna\0",
