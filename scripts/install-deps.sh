@@ -12,7 +12,7 @@ PACKAGES=(
   # tests, benchmarks, fuzzers
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # the real window under a virtual display
-  xvfb xauth x11-utils xdotool dbus-x11 python3-xlib imagemagick
+  xvfb xauth x11-utils xdotool xclip dbus-x11 python3-xlib imagemagick
   # fonts for the offscreen and xcb platforms
   fonts-dejavu-core
 )
