@@ -185,15 +185,7 @@ bool CMainDialog::ExportToFile(const CFileDialogResult& chosen, EExportSelection
                 AppendExportTail(format, pieces.emplace_back());
                 // From here on only the worker touches the pieces.
                 worker = std::thread([&] {
-                    std::string bytes;
-                    std::size_t size = 0;
-                    for (const std::string& p : pieces) size += p.size();
-                    bytes.reserve(size);
-                    for (std::string& p : pieces) {
-                        bytes += p;
-                        std::string().swap(p);
-                    }
-                    result = WriteFileAtomically(chosen.m_strNativePath, bytes);
+                    result = WriteFileAtomically(chosen.m_strNativePath, pieces);
                     written = true;
                 });
             }
