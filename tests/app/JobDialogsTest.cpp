@@ -17,13 +17,6 @@ void SetField(CDialog& d, int id, const QString& text) {
 
 class JobDialogsTest : public ConnectedWindowTest {
 protected:
-    void SetDownloadDir(const std::string& dir) {
-        CData data;
-        data.SetDownloadOptions(dir, 6, 3, 5);
-        std::string bytes;
-        ASSERT_TRUE(SettingsToBytes(data, bytes));
-        Write("data.ini", bytes);
-    }
     // Opens the LGET dialog, fills the fields given (id, text) and presses OK.
     void Lget(CMainDialog& w, std::vector<std::pair<int, QString>> fields) {
         WhenModal<CLgetDialog>([fields](CLgetDialog& d) {
@@ -115,7 +108,7 @@ TEST_F(JobDialogsTest, LgetWithoutAUrlAsksForOneAndKeepsTheOtherValues) {
 }
 
 TEST_F(JobDialogsTest, StoreSendsTheDownloadDirectoryAndTheTwoFields) {
-    SetDownloadDir("/srv/dl");
+    WriteDownloadDir("/srv/dl");
     RunScripted([&](CMainDialog& w) {
         LogIn(w);
         NewlySent();
@@ -133,7 +126,7 @@ TEST_F(JobDialogsTest, StoreSendsTheDownloadDirectoryAndTheTwoFields) {
 }
 
 TEST_F(JobDialogsTest, AStoreWhoseFieldsWouldShiftIsNotSentAndTheFieldIsNamed) {
-    SetDownloadDir("/srv/my downloads");
+    WriteDownloadDir("/srv/my downloads");
     RunScripted([&](CMainDialog& w) {
         LogIn(w);
         NewlySent();

@@ -36,13 +36,6 @@ void Tick(CExportDialog& d, int id) {
 
 class TransferWindowTest : public ConnectedWindowTest {
 protected:
-    void SetDownloadDir(const std::string& dir) {
-        CData data;
-        data.SetDownloadOptions(dir, 6, 3, 5);
-        std::string bytes;
-        ASSERT_TRUE(SettingsToBytes(data, bytes));
-        Write("data.ini", bytes);
-    }
     // Runs "Exportieren" with the two choices and the file picked.
     void Export(CMainDialog& w, int whichId, int formatId, const QString& path) {
         WhenModal<CExportDialog>([=](CExportDialog& d) {
@@ -157,7 +150,7 @@ TEST_F(TransferWindowTest, AFailedExportLeavesAnExistingFileAsItWas) {
 }
 
 TEST_F(TransferWindowTest, ImportAsksForTheDirectoryAndRestoresTheSettings) {
-    SetDownloadDir("/srv/dl");
+    WriteDownloadDir("/srv/dl");
     struct Case {
         int answer;
         const char* dir;
