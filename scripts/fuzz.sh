@@ -20,7 +20,7 @@ for bin in build-fuzz/bin/fuzz_*; do
   work="build-fuzz/corpus/${name#fuzz_}"
   artifacts="build-fuzz/artifacts/${name#fuzz_}"
   mkdir -p "$work" "$artifacts"
-  [ -d "$seeds" ] && cp -n "$seeds"/* "$work"/ 2>/dev/null || true
+  if [ -d "$seeds" ]; then cp -n "$seeds"/* "$work"/ 2>/dev/null || true; fi
   echo "fuzz: $name for ${SECONDS_EACH}s"
   rc=0
   "$bin" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -artifact_prefix="$artifacts/" \
