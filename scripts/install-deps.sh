@@ -17,7 +17,7 @@ build   cmake g++ make ninja-build pkg-config ccache
 qt      qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libxkbcommon-dev
 qt      qtkeychain-qt6-dev fonts-dejavu-core
 tests   googletest libgtest-dev libgmock-dev libbenchmark-dev
-display xvfb xauth x11-utils xdotool dbus-x11 python3-xlib imagemagick
+display xvfb xauth x11-utils xdotool xclip dbus-x11 python3-xlib imagemagick
 fuzz    clang libclang-rt-14-dev
 ci
 '
