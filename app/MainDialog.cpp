@@ -11,14 +11,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <initializer_list>
 #include <system_error>
 #include <utility>
 
 #include "app/AboutDialog.h"
 #include "app/LinkListModel.h"
 #include "app/PasswordKeeper.h"
+#include "app/WindowText.h"
 #include "model/PasswordStore.h"
+#include "platform/ClipboardWatcher.h"
 #include "platform/DataExchange.h"
 #include "platform/FileDialogService.h"
 #include "platform/ListCtrl.h"
@@ -64,32 +65,6 @@ enum : int {
     kCmdAbout = 40017,
 };
 
-// Our own messages are written here in UTF-8 and turned into the program's text once.
-std::string Text(const char* utf8) {
-    return Win1252::FromQStringPercentEncoded(QString::fromUtf8(utf8));
-}
-
-// A file-system path as it reads in a message.
-std::string PathText(const std::string& nativePath) {
-    return Win1252::FromQStringPercentEncoded(
-        QFile::decodeName(QByteArray::fromStdString(nativePath)));
-}
-
-std::string Format(const char* utf8, const std::string& a, const std::string& b = {}) {
-    std::string out;
-    const std::string f = Text(utf8);
-    int arg = 0;
-    for (std::size_t i = 0; i < f.size(); ++i) {
-        if (f[i] == '%' && i + 1 < f.size() && f[i + 1] == 's') {
-            out += arg++ == 0 ? a : b;
-            ++i;
-        } else {
-            out += f[i];
-        }
-    }
-    return out;
-}
-
 std::string Number(std::size_t n) {
     return std::to_string(n);
 }
@@ -130,6 +105,9 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
     : CDialog(102, messageBoxes, parent),
       m_ownSockets(std::move(ownSockets)),
       m_hIcon(CResources::LoadIcon(128)),
+      m_storeDialog(messageBoxes, this),
+      m_lgetDialog(messageBoxes, this),
+      m_exportDialog(messageBoxes, this),
       m_connection(sockets != nullptr ? *sockets : *m_ownSockets),
       // A child of the main window: the main window runs modally, and Qt lets only its own
       // windows take input meanwhile.
@@ -165,26 +143,19 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
     // "Html - Dokoment" and "SysInfo" are there and do nothing.
     OnCommand(kCmdImportHtml, [this] { OnNoAction(); });
     OnCommand(kCmdSysInfo, [this] { OnNoAction(); });
-    // Entries whose work comes with the intake and the job dialogs; until then they are
-    // there and do nothing.
-    for (int id : std::initializer_list<int>{kCmdImportLinkFile, kCmdExport, kCmdLget, kCmdStore}) {
-        OnCommand(id, [this] { OnNoAction(); });
-    }
     OnCommand(kIdClipboard, [this] { OnClipboardCheck(); });
+    OnCommand(kCmdImportLinkFile, [this] { OnImportLinkFile(); });
+    OnCommand(kCmdExport, [this] { OnExport(); });
+    OnCommand(kCmdLget, [this] { OnLget(); });
+    OnCommand(kCmdStore, [this] { OnStore(); });
     OnCommand(kCmdServer, [this] { OnServerSettings(); });
     OnCommand(kCmdDownload, [this] { OnDownloadOptions(); });
     OnCommand(kCmdPassword, [this] { OnChangePassword(); });
     OnCommand(kCmdPrograms, [this] { OnProgramPaths(); });
     OnCommand(kCmdFtp, [this] { OnFtp(); });
     OnCommand(kCmdTelnet, [this] { OnTelnet(); });
+    SetUpClipboardCapture();
     WirePasswordKeeper();
-}
-
-void CMainDialog::OnClipboardCheck() {
-    // The box's state goes into m_bClipboard at once: every later exchange towards the window
-    // (each status change) writes the member back, and would otherwise clear a ticked box.
-    // The capture that the box switches comes with the link intake.
-    UpdateData(true);
 }
 
 CMainDialog::~CMainDialog() {
@@ -226,6 +197,8 @@ bool CMainDialog::OnInitDialog() {
 
     m_listModel = std::make_unique<CLinkListModel>(m_links);
     m_listCtrl->setModel(m_listModel.get());
+    connect(m_listCtrl, &CListCtrl::RightClicked, this,
+            [this](int row, const QPoint& pos) { OnListRightClick(row, pos); });
     const auto widths = CLinkListModel::ColumnWidths(m_listCtrl->width());
     for (int c = 0; c < CLinkListModel::kColumnCount; ++c) {
         m_listCtrl->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
@@ -281,20 +254,6 @@ void CMainDialog::AppendIncoming(const std::string& text) {
 
 void CMainDialog::UpdateListEntry(CLink& link) {
     UpdateListEntry(&link);
-}
-
-void CMainDialog::AddLink(std::string url) {
-    auto link = std::make_unique<CLink>(std::move(url), 0, 0, "local");
-    std::string dir;
-    int tries = 0;
-    int downloads = 0;
-    int priority = 0;
-    m_data.GetDownloadOptions(dir, tries, downloads, priority);
-    link->SetOptions(std::move(dir), tries, downloads, priority);
-    m_links.push_back(std::move(link));
-    CLink* added = m_links.back().get();
-    added->m_iListID = static_cast<int>(m_links.size()) - 1;
-    InsertListEntry(added);
 }
 
 bool CMainDialog::SendToServer(int kind, std::string text) {
@@ -365,10 +324,7 @@ void CMainDialog::InsertListEntry(CLink* link) {
         }
     }
     link->m_iListID = row;
-    m_listModel->RowAppended();
-    if (!m_bLoading) {
-        StoresChanged();
-    }
+    LinksAppended(static_cast<std::size_t>(row));
 }
 
 bool CMainDialog::UpdateListEntry(CLink* link) {

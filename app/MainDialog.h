@@ -12,25 +12,33 @@
 #include "dialogs/CommandWindow.h"
 #include "dialogs/CommandWindowHost.h"
 #include "dialogs/DownloadOptionsDialog.h"
+#include "dialogs/ExportDialog.h"
+#include "dialogs/LgetDialog.h"
 #include "dialogs/PasswordDialog.h"
 #include "dialogs/ProgramPathsDialog.h"
 #include "dialogs/ServerSettingsDialog.h"
 #include "dialogs/SettingsHost.h"
+#include "dialogs/StoreDialog.h"
 #include "model/Data.h"
 #include "model/Link.h"
+#include "model/LinkFile.h"
 #include "model/Stores.h"
 #include "net/ConnectionHost.h"
 #include "net/ServerConnection.h"
 #include "net/Socket.h"
 #include "platform/Dialog.h"
+#include "platform/FileDialogService.h"
 
+class CClipboardWatcher;
 class CLinkListModel;
 class CListCtrl;
 class CPasswordKeeper;
 class CSaveScheduler;
 class IFileDialogService;
 class IPasswordStore;
+class QPoint;
 class QPushButton;
+class QTimer;
 
 // The connection reports to the window (IConnectionHost), the command window asks it for
 // links and requests (ICommandWindowHost), the settings dialogs for the settings
@@ -72,6 +80,9 @@ public:
     // A new link in state "local" for the text, as it stands, with the current download
     // options; appended with its row, and saved soon. Nothing is sent.
     void AddLink(std::string url) override;
+    // Links made elsewhere (an import), appended in one go: their rows come in one insertion
+    // and the stores hear of one change, however many there are.
+    void AppendLinks(CLinkArray links);
     // Hands the request to the connection when logged in or in proxy mode; false (nothing
     // sent, nothing shown) otherwise.
     bool SendToServer(int kind, std::string text) override;
@@ -117,7 +128,24 @@ public:
     bool SaveStores();
     // "reset Liste ": after the question, every link goes.
     void ResetList();
+    // "Zwischenablage": ticked, the clipboard's text becomes the starting point and the
+    // timer runs; cleared, the timer stops.
     void OnClipboardCheck();
+    // The clipboard timer: a text the clipboard newly holds with the link prefix becomes a
+    // link, and the submission batch is asked to start.
+    void OnTimer(unsigned id);
+    // The list's context menu on a right click on a row, and its two commands; both act on
+    // the link at the selection mark.
+    void OnListRightClick(int row, const QPoint& clientPos);
+    void OnUpdateLink();
+    void OnReget();
+    // "LGet" and "Store" of the "Befehle" menu.
+    void OnLget();
+    void OnStore();
+    // "Datei" > "Exportieren" and "Datei" > "Importieren" > "Link - File".
+    void OnExport();
+    void OnImportLinkFile();
+    CClipboardWatcher& ClipboardWatcher() { return *m_clipboard; }
     // One slice of the stores' bytes for the background save; true once the batch is
     // whole. An empty batch starts a save; a list reset between slices starts it anew.
     bool SerializeStoresStep(CSaveBatch& batch);
@@ -142,9 +170,10 @@ public:
     std::string m_strStatusText;          // control 1017
     int m_bClipboard = 0;                 // check box 1018 "Zwischenablage"
     QIcon m_hIcon;
-    // The "Store" dialog (138) joins here with the job dialogs.
-    std::string m_strStartDir;  // file-system bytes, any length
-    // The "LGET" (136) and "Exportieren" (135) dialogs join here.
+    CStoreDialog m_storeDialog;    // 138
+    std::string m_strStartDir;     // file-system bytes, any length
+    CLgetDialog m_lgetDialog;      // 136
+    CExportDialog m_exportDialog;  // 135
     std::string m_strClipboard;
     unsigned m_iTimer = 0;
     CServerConnection m_connection;
@@ -181,11 +210,25 @@ private:
     void OnPasswordStoreFailed(const std::string& reason, bool removing);
     // Starts the stored program; when that fails, offers the standard one in a terminal.
     void StartProgram(const std::string& commandLine, const char* standard);
+    void SetUpClipboardCapture();
+    // The download options that a link made now copies.
+    CNewLinkOptions NewLinkOptions() const;
+    // Rows and stores after links were appended from index `first` on.
+    void LinksAppended(std::size_t first);
+    // The text as the program holds a path in a message (from the file dialog's answer).
+    static std::string ChosenPathText(const CFileDialogResult& chosen);
+    // Writes the selected links to the chosen file: serialised in slices between events,
+    // written on a worker through a temporary file that replaces the file once complete.
+    // False when it failed (the user has been told) or the window ended meanwhile.
+    bool ExportToFile(const CFileDialogResult& chosen, EExportSelection which,
+                      EExportFormat format);
 
     IFileDialogService& m_fileDialogs;
     std::unique_ptr<CPasswordKeeper> m_passwordKeeper;
     std::unique_ptr<CLinkListModel> m_listModel;
     std::unique_ptr<CSaveScheduler> m_saver;
+    std::unique_ptr<CClipboardWatcher> m_clipboard;
+    QTimer* m_clipboardTimer = nullptr;  // a child of the window
     bool m_bLoading = false;
     bool m_bEnding = false;
     bool m_bSaveFailureShown = false;  // one box per run of failed background saves

@@ -5,12 +5,15 @@
 
 #include "app/MainDialog.h"
 #include "app/PasswordKeeper.h"
+#include "app/WindowText.h"
 #include "platform/ProgramLauncher.h"
 
 namespace {
 
-// The status line while a login waits for the keyring (Windows-1252).
-const char kWaitingForKeyring[] = "Warte auf den Schl\xFCsselbund \x85";
+// The status line while a login waits for the keyring.
+std::string WaitingForKeyring() {
+    return Text("Warte auf den Schlüsselbund …");
+}
 
 }  // namespace
 
@@ -107,18 +110,18 @@ void CMainDialog::StartProgram(const std::string& commandLine, const char* stand
         case CProgramLauncher::EStandard::kStarted:
             return;
         case CProgramLauncher::EStandard::kProgramMissing:
-            MessageBox("Das Standardprogramm \x84" + name +
-                           "\x93 ist nicht installiert.\nInstallieren Sie das Paket \x84" + name +
-                           "\x93 oder tragen Sie unter Optionen > Programme ein anderes "
-                           "Programm ein.",
+            MessageBox(Format("Das Standardprogramm „%s“ ist nicht installiert.\nInstallieren "
+                              "Sie das Paket „%s“ oder tragen Sie unter Optionen > Programme "
+                              "ein anderes Programm ein.",
+                              name, name),
                        "Error", MB_OK | MB_ICONERROR);
             return;
         case CProgramLauncher::EStandard::kNoTerminal:
-            MessageBox("Das Standardprogramm \x84" + name +
-                           "\x93 konnte nicht gestartet werden: Es wurde kein Terminal gefunden "
-                           "(x-terminal-emulator, $TERMINAL, xterm).\nInstallieren Sie ein "
-                           "Terminal wie xterm oder tragen Sie unter Optionen > Programme ein "
-                           "Programm ein.",
+            MessageBox(Format("Das Standardprogramm „%s“ konnte nicht gestartet werden: Es wurde "
+                              "kein Terminal gefunden (x-terminal-emulator, $TERMINAL, xterm)."
+                              "\nInstallieren Sie ein Terminal wie xterm oder tragen Sie unter "
+                              "Optionen > Programme ein Programm ein.",
+                              name),
                        "Error", MB_OK | MB_ICONERROR);
             return;
     }
@@ -128,13 +131,13 @@ bool CMainDialog::PasswordReady() {
     if (m_passwordKeeper->Ready()) {
         return true;
     }
-    m_strStatusText = kWaitingForKeyring;
+    m_strStatusText = WaitingForKeyring();
     UpdateData(false);
     return false;
 }
 
 void CMainDialog::OnPasswordReady() {
-    if (m_strStatusText == kWaitingForKeyring) {
+    if (m_strStatusText == WaitingForKeyring()) {
         m_strStatusText =
             m_data.IsProxy() ? "Proxy" : (m_bConnected ? "Verbunden" : "Nicht verbunden");
         UpdateData(false);
@@ -145,24 +148,20 @@ void CMainDialog::OnPasswordReady() {
 void CMainDialog::OnPasswordStoreFailed(const std::string& reason, bool removing) {
     const std::string why = reason.empty() ? std::string() : " (" + reason + ")";
     if (removing) {
-        MessageBox(
-            "Das gespeicherte Passwort konnte nicht aus dem Schl\xFCsselbund entfernt "
-            "werden" +
-                why +
-                ".\nBeim n\xE4"
-                "chsten Start wird es wieder verwendet. Entfernen Sie es in der "
-                "Passwortverwaltung des Desktops oder geben Sie unter Optionen > Server "
-                "ein anderes ein.",
-            "Error", MB_OK | MB_ICONERROR);
+        MessageBox(Format("Das gespeicherte Passwort konnte nicht aus dem Schlüsselbund entfernt "
+                          "werden%s.\nBeim nächsten Start wird es wieder verwendet. Entfernen Sie "
+                          "es in der Passwortverwaltung des Desktops oder geben Sie unter "
+                          "Optionen > Server ein anderes ein.",
+                          why),
+                   "Error", MB_OK | MB_ICONERROR);
         return;
     }
-    MessageBox(
-        "Das Passwort kann nicht sicher gespeichert werden: Der Schl\xFCsselbund des "
-        "Desktops ist nicht erreichbar oder hat es abgelehnt" +
-            why +
-            ".\nEs gilt nur bis zum Ende dieser Sitzung und wird nirgends sonst "
-            "gespeichert, auch nicht in data.ini.\n\nDamit es erhalten bleibt, starten "
-            "Sie einen Schl\xFCsselbund wie GNOME Keyring oder KWallet, starten den "
-            "Client neu und geben das Passwort unter Optionen > Server erneut ein.",
-        "Error", MB_OK | MB_ICONERROR);
+    MessageBox(Format("Das Passwort kann nicht sicher gespeichert werden: Der Schlüsselbund des "
+                      "Desktops ist nicht erreichbar oder hat es abgelehnt%s.\nEs gilt nur bis "
+                      "zum Ende dieser Sitzung und wird nirgends sonst gespeichert, auch nicht in "
+                      "data.ini.\n\nDamit es erhalten bleibt, starten Sie einen Schlüsselbund "
+                      "wie GNOME Keyring oder KWallet, starten den Client neu und geben das "
+                      "Passwort unter Optionen > Server erneut ein.",
+                      why),
+               "Error", MB_OK | MB_ICONERROR);
 }

@@ -353,6 +353,16 @@ CSaveResult WriteFileAtomically(const std::string& path, std::string_view bytes,
     });
 }
 
+CSaveResult WriteFileAtomically(const std::string& path, const std::vector<std::string>& pieces,
+                                bool flushToDisk) {
+    return WriteThroughTemp(path, flushToDisk, [&](int fd) {
+        for (const std::string& piece : pieces) {
+            if (!WriteAll(fd, piece)) return errno != 0 ? errno : EIO;
+        }
+        return 0;
+    });
+}
+
 std::string MoveDamagedAside(const std::string& path, std::string& error) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

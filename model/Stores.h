@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/Link.h"
 
@@ -102,6 +103,9 @@ CSaveResult SaveLinks(const std::string& path, const CLinkArray& links, bool flu
 // the temporary file is removed and `path` is as it was. Takes the old file's permission
 // bits when there is one. Thread-safe.
 CSaveResult WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                bool flushToDisk = true);
+// The same for a file given in pieces, written one after the other (no joined copy).
+CSaveResult WriteFileAtomically(const std::string& path, const std::vector<std::string>& pieces,
                                 bool flushToDisk = true);
 
 // Moves a damaged store aside as "<path>.damaged-YYYYMMDD-HHMMSS" (local time), adding

@@ -2,6 +2,8 @@
 // grammar, and the submission and status batches driven by the replies.
 #include "net/ServerConnection.h"
 
+#include "net/CommandText.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -40,32 +42,6 @@ std::string CutAtNul(std::string text) {
 
 bool HasLineBreak(const std::string& text) {
     return text.find_first_of("\r\n") != std::string::npos;
-}
-
-// Inside the quotes of a GET these characters would end the word or the message early, so
-// link data could otherwise change the command.
-std::string EncodeQuoted(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "%22";
-                break;
-            case '\r':
-                out += "%0D";
-                break;
-            case '\n':
-                out += "%0A";
-                break;
-            case '\0':
-                out += "%00";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 // The reply's first characters against a keyword, ASCII letters without regard to case.

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 
 # Tests write into HOME and XDG_RUNTIME_DIR (file dialogs, window managers): keep them private.
 TEST_HOME="$(mktemp -d)"

@@ -52,6 +52,15 @@ protected:
         return fresh;
     }
 
+    // A data.ini whose download options name `dir` (tries 6, downloads 3, priority 5).
+    void WriteDownloadDir(const std::string& dir) {
+        CData data;
+        data.SetDownloadOptions(dir, 6, 3, 5);
+        std::string bytes;
+        ASSERT_TRUE(SettingsToBytes(data, bytes));
+        Write("data.ini", bytes);
+    }
+
     FakeSocketFactory m_sockets;
     std::size_t m_nSeen = 0;
     std::size_t m_nBoxesSeen = 0;

@@ -1,0 +1,273 @@
+// The main window's commands that move links and jobs in and out: LGET and STORE to the
+// server, the export of links as a link file or an HTML page, and the import of a link file.
+// A long export or import runs in steps between events with its progress shown, and the
+// file work is done on a worker thread, so the window never stalls for long.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/MainDialog.h"
+#include "app/ProgressRunner.h"
+#include "app/WindowText.h"
+#include "model/LinkFile.h"
+#include "net/CommandText.h"
+#include "platform/Win1252.h"
+
+namespace {
+
+// Serialising this many links takes about a millisecond: the window answers between slices.
+constexpr std::size_t kExportSlice = 20000;
+// How much of an import's bar the reading takes; the rest is making the links.
+constexpr double kReadShare = 0.3;
+
+std::string ErrorText(int error) {
+    return Text(std::strerror(error));
+}
+
+std::string StoreRefusalText(const CStoreCommand& c) {
+    const char* field = "";
+    switch (c.m_eField) {
+        case CStoreCommand::kDirectory:
+            field = "Das Downloadverzeichnis (Optionen > Download)";
+            break;
+        case CStoreCommand::kFileName:
+            field = "Das Feld „Filename:“";
+            break;
+        case CStoreCommand::kCodeInfo:
+        case CStoreCommand::kNone:
+            field = "Das Feld „Code - Info:“";
+            break;
+    }
+    if (c.m_eFault == CStoreCommand::kBlank) {
+        return Format(
+            "STORE wurde nicht gesendet: %s enthält ein Leerzeichen.\nDer Server trennt die "
+            "Felder des Befehls an den Leerzeichen. Bitte ohne Leerzeichen eingeben.",
+            Text(field));
+    }
+    return Format(
+        "STORE wurde nicht gesendet: %s enthält einen Zeilenumbruch oder ein Nullzeichen, "
+        "das den Befehl vorzeitig beenden würde. Bitte entfernen.",
+        Text(field));
+}
+
+// An import on its worker thread: reads the whole file, takes its URL lines and makes their
+// links. The UI thread reads the progress and, once `finished`, the result.
+struct CImportJob {
+    int fd = -1;
+    std::size_t expectedBytes = 0;
+    CNewLinkOptions options;
+    std::atomic<int> permille{0};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> cancelled{false};
+    int error = 0;  // errno of a failed read
+    CLinkArray links;
+
+    void Run() {
+        std::string bytes;
+        if (Read(bytes)) MakeLinks(bytes);
+        finished = true;
+    }
+
+    bool Read(std::string& bytes) {
+        constexpr std::size_t kChunk = 1 << 20;
+        bytes.reserve(expectedBytes + 1);
+        std::size_t used = 0;
+        for (;;) {
+            if (cancelled) return false;
+            bytes.resize(used + kChunk);
+            const ssize_t n = ::read(fd, bytes.data() + used, kChunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error = errno;
+                return false;
+            }
+            if (n == 0) break;
+            used += static_cast<std::size_t>(n);
+            if (expectedBytes > 0) {
+                const double read = std::min(1.0, static_cast<double>(used) / expectedBytes);
+                permille = static_cast<int>(1000 * kReadShare * read);
+            }
+        }
+        bytes.resize(used);
+        return true;
+    }
+
+    void MakeLinks(std::string& bytes) {
+        std::vector<std::string> urls = UrlsOfLinkFile(bytes);
+        std::string().swap(bytes);
+        links.reserve(urls.size());
+        for (std::size_t i = 0; i < urls.size(); ++i) {
+            links.push_back(NewLocalLink(std::move(urls[i]), options));
+            if (i % 16384 == 0) {
+                if (cancelled) return;
+                permille = static_cast<int>(
+                    1000 * (kReadShare + (1 - kReadShare) * static_cast<double>(i) /
+                                             static_cast<double>(urls.size())));
+            }
+        }
+    }
+};
+
+}  // namespace
+
+std::string CMainDialog::ChosenPathText(const CFileDialogResult& chosen) {
+    return chosen.m_bEncodable ? chosen.m_strPath : PathText(chosen.m_strNativePath);
+}
+
+void CMainDialog::OnLget() {
+    if (m_lgetDialog.DoModal() != IDOK) {
+        return;
+    }
+    m_connection.SendCommand(CServerConnection::kCommand, m_lgetDialog.m_strCommand);
+}
+
+void CMainDialog::OnStore() {
+    if (m_storeDialog.DoModal() != IDOK) {
+        return;
+    }
+    const CStoreCommand store = StoreCommand(m_data.GetDownloadDir(), m_storeDialog.m_strFileName,
+                                             m_storeDialog.m_strCodeInfo);
+    if (!store.Ok()) {
+        MessageBox(StoreRefusalText(store), "Error", MB_OK | MB_ICONERROR);
+        return;
+    }
+    m_connection.SendCommand(CServerConnection::kCommand, store.m_strText);
+}
+
+void CMainDialog::OnExport() {
+    if (m_exportDialog.DoModal() != IDOK) {
+        return;
+    }
+    CFileDialogRequest request;
+    request.m_pOwner = this;
+    request.m_bSave = true;
+    request.m_bOverwritePrompt = true;
+    const CFileDialogResult chosen = m_fileDialogs.Run(request);
+    if (!chosen.m_bAccepted || m_bEnding) {
+        return;
+    }
+    ExportToFile(chosen, static_cast<EExportSelection>(m_exportDialog.m_iWhich),
+                 static_cast<EExportFormat>(m_exportDialog.m_iFormat));
+}
+
+bool CMainDialog::ExportToFile(const CFileDialogResult& chosen, EExportSelection which,
+                               EExportFormat format) {
+    // The links as they stand when the writing begins; links captured meanwhile come after.
+    const std::size_t count = m_links.size();
+    std::vector<std::string> pieces(1);
+    AppendExportHead(format, pieces.back());
+    std::size_t pos = 0;
+    std::thread worker;
+    std::atomic<bool> written{false};
+    CSaveResult result;
+
+    CProgressRunner runner(this, QStringLiteral("Exportieren"),
+                           QString::fromUtf8("Die Links werden exportiert …"));
+    const bool finished = runner.Run(
+        [&](double& fraction) {
+            if (pos < count) {
+                const std::size_t end = std::min(pos + kExportSlice, count);
+                AppendExportLinks(m_links, pos, end, which, format, pieces.emplace_back());
+                pos = end;
+                fraction = 0.5 * static_cast<double>(pos) / static_cast<double>(count);
+                return CProgressRunner::EStep::kMore;
+            }
+            fraction = 0.5;
+            if (!worker.joinable()) {
+                AppendExportTail(format, pieces.emplace_back());
+                // From here on only the worker touches the pieces.
+                worker = std::thread([&] {
+                    result = WriteFileAtomically(chosen.m_strNativePath, pieces);
+                    written = true;
+                });
+            }
+            return written ? CProgressRunner::EStep::kDone : CProgressRunner::EStep::kWait;
+        },
+        [this] { return m_bEnding; });
+    if (worker.joinable()) {
+        worker.join();
+    }
+    if (!finished || m_bEnding) {
+        return false;
+    }
+    if (!result.m_bOk) {
+        MessageBox(Format("Die Datei „%s“ konnte nicht geschrieben werden:\n%s\n\nEine bereits "
+                          "vorhandene Datei dieses Namens ist unverändert.",
+                          ChosenPathText(chosen), Text(result.m_strError.c_str())),
+                   "Error", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+void CMainDialog::OnImportLinkFile() {
+    CFileDialogRequest request;
+    request.m_pOwner = this;
+    request.m_bSave = false;
+    const CFileDialogResult chosen = m_fileDialogs.Run(request);
+    if (!chosen.m_bAccepted || m_bEnding) {
+        return;
+    }
+    CImportJob job;
+    job.fd = ::open(chosen.m_strNativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (job.fd < 0) {
+        MessageBox(Format("Die Datei „%s“ konnte nicht geöffnet werden:\n%s",
+                          ChosenPathText(chosen), ErrorText(errno)),
+                   "Error", MB_OK | MB_ICONERROR);
+        return;
+    }
+    struct CCloser {
+        int fd;
+        ~CCloser() { ::close(fd); }
+    } closer{job.fd};
+    const off_t size = ::lseek(job.fd, 0, SEEK_END);
+    ::lseek(job.fd, 0, SEEK_SET);
+    job.expectedBytes = size > 0 ? static_cast<std::size_t>(size) : 0;
+
+    // Every link of the file copies the download options as they are now; on Yes, with the
+    // file's name as the directory. The settings stay as they were.
+    const std::string remembered = m_data.GetDownloadDir();
+    if (MessageBox(Text("Soll FileName als Downloadverzeichnis gewählt werden ?"), "Frage",
+                   MB_YESNO) == IDYES) {
+        m_data.SetDownloadDir(FileNameOfPath(ChosenPathText(chosen)));
+    }
+    job.options = NewLinkOptions();
+    m_data.SetDownloadDir(remembered);
+    if (m_bEnding) {
+        return;  // the window ended while the question was open
+    }
+
+    std::thread worker([&job] { job.Run(); });
+    CProgressRunner runner(this, QStringLiteral("Importieren"),
+                           QString::fromUtf8("Die Links werden eingelesen …"));
+    const bool finished = runner.Run(
+        [&job](double& fraction) {
+            fraction = job.permille / 1000.0;
+            return job.finished ? CProgressRunner::EStep::kDone : CProgressRunner::EStep::kWait;
+        },
+        [this] { return m_bEnding; });
+    if (!finished) {
+        job.cancelled = true;
+    }
+    worker.join();
+    if (!finished || m_bEnding) {
+        return;
+    }
+    if (job.error != 0) {
+        MessageBox(Format("Die Datei „%s“ konnte nicht gelesen werden:\n%s\n\nEs wurden keine "
+                          "Links übernommen.",
+                          ChosenPathText(chosen), ErrorText(job.error)),
+                   "Error", MB_OK | MB_ICONERROR);
+        return;
+    }
+    AppendLinks(std::move(job.links));
+    m_connection.SendCommand(CServerConnection::kSubmitBatch, std::string());
+}

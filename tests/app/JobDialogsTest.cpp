@@ -1,0 +1,161 @@
+// "LGet" and "Store" from the "Befehle" menu on a scripted connection: the dialogs, the exact
+// command texts, their last values, and the STORE that is not sent.
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ConnectedWindowFixture.h"
+#include "ModalActions.h"
+#include "dialogs/LgetDialog.h"
+#include "dialogs/StoreDialog.h"
+
+namespace {
+
+void SetField(CDialog& d, int id, const QString& text) {
+    d.Item<QLineEdit>(id)->setText(text);
+}
+
+class JobDialogsTest : public ConnectedWindowTest {
+protected:
+    // Opens the LGET dialog, fills the fields given (id, text) and presses OK.
+    void Lget(CMainDialog& w, std::vector<std::pair<int, QString>> fields) {
+        WhenModal<CLgetDialog>([fields](CLgetDialog& d) {
+            for (const auto& [id, text] : fields) SetField(d, id, text);
+            d.Item<QPushButton>(IDOK)->click();
+        });
+        w.MenuAction(40021)->trigger();
+    }
+    void Store(CMainDialog& w, const QString& fileName, const QString& codeInfo) {
+        WhenModal<CStoreDialog>([=](CStoreDialog& d) {
+            SetField(d, CStoreDialog::kIdFileName, fileName);
+            SetField(d, CStoreDialog::kIdCodeInfo, codeInfo);
+            d.Item<QPushButton>(IDOK)->click();
+        });
+        w.MenuAction(40026)->trigger();
+    }
+};
+
+}  // namespace
+
+TEST_F(JobDialogsTest, LgetSendsTheCommandAsTheFieldsGiveIt) {
+    RunScripted([&](CMainDialog& w) {
+        LogIn(w);
+        NewlySent();
+        NewBoxes();
+        struct Case {
+            const char* name;
+            std::vector<std::pair<int, QString>> fields;
+            std::string sent;
+        };
+        const Case cases[] = {
+            {"first use, only a URL",
+             {{CLgetDialog::kIdURL, "http://h/dir/"}},
+             "LGET \"http://h/dir/\"  0 0 0 \"\""},
+            {"the last values stay; a depth of -1",
+             {{CLgetDialog::kIdDepth, "-1"}},
+             "LGET \"http://h/dir/\"  -1 0 0 \"\""},
+            {"every field",
+             {{CLgetDialog::kIdURL, "ftp://h/pub"},
+              {CLgetDialog::kIdFileTypes, "zip"},
+              {CLgetDialog::kIdDepth, "2"},
+              {CLgetDialog::kIdTries, "6"},
+              {CLgetDialog::kIdPriority, "5"},
+              {CLgetDialog::kIdDirectory, "/srv/dl"}},
+             "LGET \"ftp://h/pub\" zip 2 6 5 \"/srv/dl\""},
+            {"a quote in the URL cannot end its field",
+             {{CLgetDialog::kIdURL, "http://h/a\" 9 9 9 \"x"}},
+             "LGET \"http://h/a%22 9 9 9 %22x\" zip 2 6 5 \"/srv/dl\""},
+        };
+        for (const Case& c : cases) {
+            Lget(w, c.fields);
+            EXPECT_EQ(NewlySent(), std::vector<std::string>{Msg(c.sent)}) << c.name;
+            EXPECT_EQ(w.m_lgetDialog.m_strCommand, c.sent) << c.name;
+            ASSERT_TRUE(m_sockets.Receive(Msg("LGET OK")));
+        }
+        EXPECT_TRUE(NewBoxes().size() <= cases->fields.size() + 4);
+        w.close();
+    });
+}
+
+TEST_F(JobDialogsTest, LgetWithoutAUrlAsksForOneAndKeepsTheOtherValues) {
+    RunScripted([&](CMainDialog& w) {
+        LogIn(w);
+        NewlySent();
+        NewBoxes();
+        WhenModal<CLgetDialog>([&](CLgetDialog& d) {
+            SetField(d, CLgetDialog::kIdDepth, "3");
+            d.Item<QPushButton>(IDOK)->click();
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(NewBoxes(), std::vector<std::string>{IMessageBoxService::ApplicationName() +
+                                                           ": Bitte Url eingeben!"});
+            SetField(d, CLgetDialog::kIdDepth, "drei");
+            d.Item<QPushButton>(IDOK)->click();
+            EXPECT_TRUE(d.isVisible()) << "not a whole number";
+            EXPECT_EQ(NewBoxes().size(), 1u);
+            SetField(d, CLgetDialog::kIdDepth, "3");
+            d.Item<QPushButton>(IDCANCEL)->click();
+        });
+        w.MenuAction(40021)->trigger();
+        EXPECT_TRUE(NewlySent().empty());
+        WhenModal<CLgetDialog>([&](CLgetDialog& d) {
+            EXPECT_EQ(d.Item<QLineEdit>(CLgetDialog::kIdDepth)->text(), QStringLiteral("3"));
+            d.Item<QPushButton>(IDCANCEL)->click();
+        });
+        w.MenuAction(40021)->trigger();
+        EXPECT_TRUE(NewlySent().empty());
+        w.close();
+    });
+}
+
+TEST_F(JobDialogsTest, StoreSendsTheDownloadDirectoryAndTheTwoFields) {
+    WriteDownloadDir("/srv/dl");
+    RunScripted([&](CMainDialog& w) {
+        LogIn(w);
+        NewlySent();
+        NewBoxes();
+        Store(w, "a.zip", "code with blanks");
+        EXPECT_EQ(NewlySent(),
+                  std::vector<std::string>{Msg("STORE /srv/dl a.zip code with blanks")});
+        ASSERT_TRUE(m_sockets.Receive(Msg("STORE OK")));
+        NewBoxes();
+        w.m_data.SetDownloadDir("");
+        Store(w, "", "");
+        EXPECT_EQ(NewlySent(), std::vector<std::string>{Msg("STORE   ")});
+        w.close();
+    });
+}
+
+TEST_F(JobDialogsTest, AStoreWhoseFieldsWouldShiftIsNotSentAndTheFieldIsNamed) {
+    WriteDownloadDir("/srv/my downloads");
+    RunScripted([&](CMainDialog& w) {
+        LogIn(w);
+        NewlySent();
+        NewBoxes();
+        Store(w, "a.zip", "x");
+        w.m_data.SetDownloadDir("/srv/dl");
+        Store(w, "a b.zip", "x");
+        const std::vector<std::string> boxes = NewBoxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].rfind("Error: STORE wurde nicht gesendet: Das Downloadverzeichnis", 0),
+                  0u)
+            << boxes[0];
+        EXPECT_NE(boxes[0].find("Leerzeichen"), std::string::npos);
+        EXPECT_NE(boxes[1].find("\x84"
+                                "Filename:\x93 enth\xE4lt ein Leerzeichen"),
+                  std::string::npos)
+            << boxes[1];
+        EXPECT_TRUE(NewlySent().empty());
+        EXPECT_EQ(m_boxes.Boxes().back().m_uType, MB_OK | MB_ICONERROR);
+        w.close();
+    });
+}
+
+TEST_F(JobDialogsTest, WhileNotConnectedNothingIsSentAndNothingShown) {
+    RunScripted([&](CMainDialog& w) {
+        Lget(w, {{CLgetDialog::kIdURL, "http://h/"}});
+        Store(w, "a.zip", "x");
+        EXPECT_TRUE(m_sockets.sockets.empty());
+        EXPECT_TRUE(m_boxes.Boxes().empty());
+        w.close();
+    });
+}

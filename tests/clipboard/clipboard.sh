@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Starts the real client under Xvfb (xcb) in an empty folder, ticks "Zwischenablage" with the
+# keyboard (the box has the focus at start) and copies texts with xclip, as another program
+# would. The links are read from links.dat, which the client saves soon after each change,
+# and once more after the close request. Usage: clipboard.sh <path to kavex-client>
+set -euo pipefail
+HERE="$(cd "$(dirname "$0")" && pwd)"
+if [ "${1:-}" != "--inner" ]; then
+  CLIENT="$(readlink -f "$1")"
+  WORK="$(mktemp -d)"
+  trap 'rm -rf "$WORK"' EXIT
+  mkdir -m 0700 "$WORK/runtime"
+  export CLIENT WORK
+  # -noreset: the short-lived xclip clients must not reset the server between copies.
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" dbus-run-session -- bash "$0" --inner
+fi
+
+cd "$WORK"
+fail() { echo "clipboard: $*"; cat "$WORK/client.log" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; exit 1; }
+# The URLs in links.dat, in list order (each test URL ends in .zip, in any case).
+urls() {
+  [ -f links.dat ] || return 0
+  /usr/bin/python3 -c '
+import re, sys
+data = open("links.dat", "rb").read()
+for m in re.findall(rb"(?i)(?:https?|ftp)://[!-~]*?\.zip", data):
+    print(m.decode("latin-1"))'
+}
+count() { urls | grep -cxF "$1" || true; }
+# xclip serves the text from the background until the next copy takes the clipboard over.
+copy() { printf '%s' "$1" | xclip -selection clipboard; }
+# Waits until links.dat holds the URL `n` times; prints the seconds it took.
+await() {
+  local url="$1" n="$2" start end
+  start=$(date +%s.%N)
+  for _ in $(seq 100); do
+    if [ "$(count "$url")" -ge "$n" ]; then
+      end=$(date +%s.%N)
+      echo "$end - $start" | bc -l 2>/dev/null || python3 -c "print($end - $start)"
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "$url did not arrive ($n times); links.dat holds: $(urls | tr '\n' ' ')"
+}
+
+QT_QPA_PLATFORM=xcb HOME="$WORK" XDG_RUNTIME_DIR="$WORK/runtime" "$CLIENT" >"$WORK/client.log" 2>&1 &
+pid=$!
+win=""
+for _ in $(seq 100); do
+  win="$(xdotool search --onlyvisible --name '^Kavex Client$' 2>/dev/null | head -n 1 || true)"
+  [ -n "$win" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the client ended before its window appeared"
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no mapped window 'Kavex Client'"
+
+# Ticking the box while a URL is on the clipboard adds nothing.
+copy "http://start.example/0.zip"
+sleep 0.3
+xdotool windowfocus --sync "$win"
+xdotool key space
+sleep 1.5
+
+copy "http://new.example/1.zip"
+took="$(await "http://new.example/1.zip" 1)"
+echo "clipboard: a new URL reached links.dat after ${took} s (tick and save)"
+
+# A, B, A adds A twice; a capital HTTP:// is taken.
+copy "http://a.example/A.zip"; await "http://a.example/A.zip" 1 >/dev/null
+copy "http://b.example/B.zip"; await "http://b.example/B.zip" 1 >/dev/null
+copy "http://a.example/A.zip"; await "http://a.example/A.zip" 2 >/dev/null
+copy "HTTP://CAPS.EXAMPLE/C.ZIP"; await "HTTP://CAPS.EXAMPLE/C.ZIP" 1 >/dev/null
+# https:// is not: the marker copied after it arrives, the https URL does not.
+copy "https://secure.example/S.zip"
+sleep 1
+copy "http://after.example/M.zip"; await "http://after.example/M.zip" 1 >/dev/null
+
+/usr/bin/python3 "$HERE/../smoke/close_window.py" "$win"
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the client did not end after the close request"
+rc=0
+wait "$pid" || rc=$?
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+
+got="$(urls | tr '\n' ' ')"
+want="http://new.example/1.zip http://a.example/A.zip http://b.example/B.zip http://a.example/A.zip HTTP://CAPS.EXAMPLE/C.ZIP http://after.example/M.zip "
+echo "clipboard: links.dat holds: $got"
+[ "$got" = "$want" ] || fail "expected: $want"
+echo "clipboard: ok"
