@@ -6,18 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
-#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <initializer_list>
 #include <system_error>
 #include <utility>
 
 #include "app/AboutDialog.h"
 #include "app/LinkListModel.h"
+#include "app/PasswordKeeper.h"
 #include "app/WindowText.h"
 #include "model/PasswordStore.h"
 #include "platform/ClipboardWatcher.h"
@@ -113,8 +112,12 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
       // A child of the main window: the main window runs modally, and Qt lets only its own
       // windows take input meanwhile.
       m_cmdWindow(messageBoxes, this),
+      m_passwordDialog(messageBoxes, this),
+      m_downloadDialog(messageBoxes, this),
+      m_serverDialog(messageBoxes, this),
+      m_programsDialog(messageBoxes, fileDialogs, this),
       m_fileDialogs(fileDialogs),
-      m_passwords(passwords) {
+      m_passwordKeeper(std::make_unique<CPasswordKeeper>(passwords, m_data)) {
     m_saver =
         CSaveScheduler::InSlices([this](CSaveBatch& batch) { return SerializeStoresStep(batch); });
     connect(m_saver.get(), &CSaveScheduler::SaveFailed, this,
@@ -140,18 +143,19 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
     // "Html - Dokoment" and "SysInfo" are there and do nothing.
     OnCommand(kCmdImportHtml, [this] { OnNoAction(); });
     OnCommand(kCmdSysInfo, [this] { OnNoAction(); });
-    // Entries whose work comes with the settings dialogs; until then they are there and do
-    // nothing.
-    for (int id : std::initializer_list<int>{kCmdServer, kCmdDownload, kCmdPassword, kCmdPrograms,
-                                             kCmdFtp, kCmdTelnet}) {
-        OnCommand(id, [this] { OnNoAction(); });
-    }
     OnCommand(kIdClipboard, [this] { OnClipboardCheck(); });
     OnCommand(kCmdImportLinkFile, [this] { OnImportLinkFile(); });
     OnCommand(kCmdExport, [this] { OnExport(); });
     OnCommand(kCmdLget, [this] { OnLget(); });
     OnCommand(kCmdStore, [this] { OnStore(); });
+    OnCommand(kCmdServer, [this] { OnServerSettings(); });
+    OnCommand(kCmdDownload, [this] { OnDownloadOptions(); });
+    OnCommand(kCmdPassword, [this] { OnChangePassword(); });
+    OnCommand(kCmdPrograms, [this] { OnProgramPaths(); });
+    OnCommand(kCmdFtp, [this] { OnFtp(); });
+    OnCommand(kCmdTelnet, [this] { OnTelnet(); });
     SetUpClipboardCapture();
+    WirePasswordKeeper();
 }
 
 CMainDialog::~CMainDialog() {
@@ -176,8 +180,10 @@ bool CMainDialog::OnInitDialog() {
     // The window manager owns the system menu on Linux desktops, so the about entry lives
     // in "Info" > "Über" instead.
     setWindowIcon(m_hIcon);
+    m_downloadDialog.SetMainDialog(this);
     m_cmdWindow.SetMainDialog(this);
     m_connection.SetMainDialog(this);
+    m_serverDialog.SetMainDialog(this);
     m_bConnected = false;
     m_iTimer = 0;
     // Replies are recorded from the first one on, so the window exists before any can come.
@@ -332,17 +338,14 @@ bool CMainDialog::UpdateListEntry(CLink* link) {
 bool CMainDialog::LoadStores() {
     m_bLoading = true;
     const CLoadResult settings = LoadSettings(JoinPath(m_strStartDir, kSettingsFileName), m_data);
-    if (settings.m_eState == CLoadResult::kOk || settings.m_eState == CLoadResult::kDamaged) {
-        if (settings.m_bPasswordInFile) {
-            // An old data.ini held the password in clear: it moves to the password store
-            // and leaves the file with the next save.
-            m_passwords.StorePassword(m_data.m_strPassword);
-            m_strStoredPassword = m_data.m_strPassword;
-            StoresChanged();
-        }
-    }
-    if (m_data.m_strPassword.empty()) {
-        LoadPassword();
+    // An old data.ini held the password in clear: it moves to the password store and leaves
+    // the file with the next save. Otherwise the store is asked for it.
+    const bool passwordInFile =
+        (settings.m_eState == CLoadResult::kOk || settings.m_eState == CLoadResult::kDamaged) &&
+        settings.m_bPasswordInFile;
+    m_passwordKeeper->SettingsLoaded(passwordInFile);
+    if (passwordInFile) {
+        StoresChanged();
     }
 
     CLinkArray loaded;
@@ -411,19 +414,6 @@ void CMainDialog::ReportLoad(const CLoadResult& settings, const CLoadResult& lin
     }
 }
 
-void CMainDialog::LoadPassword() {
-    QPointer<CMainDialog> self(this);
-    m_passwords.LoadPassword([self](bool found, const std::string& password) {
-        // The answer may come late; the window may be gone, or the user may have set a
-        // password meanwhile.
-        if (self == nullptr || !found || !self->m_data.m_strPassword.empty()) {
-            return;
-        }
-        self->m_data.m_strPassword = password;
-        self->m_strStoredPassword = password;
-    });
-}
-
 namespace {
 // About 2 to 3 ms of serialising: the window answers between slices even with a million links.
 constexpr std::size_t kLinksPerSlice = 20000;
@@ -434,10 +424,7 @@ bool CMainDialog::SerializeStoresStep(CSaveBatch& batch) {
         batch.clear();  // the list was reset under this save: its slices point at gone links
     }
     if (batch.empty()) {
-        if (m_data.m_strPassword != m_strStoredPassword) {
-            m_passwords.StorePassword(m_data.m_strPassword);
-            m_strStoredPassword = m_data.m_strPassword;
-        }
+        m_passwordKeeper->StoreIfChanged();
         CSaveFile settings{JoinPath(m_strStartDir, kSettingsFileName), {}};
         if (SettingsToBytes(m_data, settings.bytes)) {
             batch.push_back(std::move(settings));

@@ -11,8 +11,13 @@
 #include "app/SaveScheduler.h"
 #include "dialogs/CommandWindow.h"
 #include "dialogs/CommandWindowHost.h"
+#include "dialogs/DownloadOptionsDialog.h"
 #include "dialogs/ExportDialog.h"
 #include "dialogs/LgetDialog.h"
+#include "dialogs/PasswordDialog.h"
+#include "dialogs/ProgramPathsDialog.h"
+#include "dialogs/ServerSettingsDialog.h"
+#include "dialogs/SettingsHost.h"
 #include "dialogs/StoreDialog.h"
 #include "model/Data.h"
 #include "model/Link.h"
@@ -27,6 +32,7 @@
 class CClipboardWatcher;
 class CLinkListModel;
 class CListCtrl;
+class CPasswordKeeper;
 class CSaveScheduler;
 class IFileDialogService;
 class IPasswordStore;
@@ -34,9 +40,13 @@ class QPoint;
 class QPushButton;
 class QTimer;
 
-// The connection reports to the window (IConnectionHost) and the command window asks it for
-// links and requests (ICommandWindowHost).
-class CMainDialog : public CDialog, public IConnectionHost, public ICommandWindowHost {
+// The connection reports to the window (IConnectionHost), the command window asks it for
+// links and requests (ICommandWindowHost), the settings dialogs for the settings
+// (ISettingsHost).
+class CMainDialog : public CDialog,
+                    public IConnectionHost,
+                    public ICommandWindowHost,
+                    public ISettingsHost {
     Q_OBJECT
 
     // The real sockets when the caller gives none; made before m_connection, which uses it.
@@ -86,6 +96,9 @@ public:
     void UpdateListEntry(CLink& link) override;
     CLinkArray& Links() override { return m_links; }
     CData& Data() override { return m_data; }
+    // False while the password is still being read from the keyring; the status line then
+    // says that the login waits for it.
+    bool PasswordReady() override;
 
     // The connect button, "Update", "Debug" and the entries of "Befehle".
     void OnConnectButton();
@@ -97,6 +110,15 @@ public:
     void OnUpdateButton();
     void OnDebugButton();
     void OnCmd();
+
+    // "Optionen": server, download options, password, program paths; "Programme": Ftp and
+    // Telnet. Confirmed settings are saved soon, like every other change.
+    void OnServerSettings();
+    void OnDownloadOptions();
+    void OnChangePassword();
+    void OnProgramPaths();
+    void OnFtp();
+    void OnTelnet();
 
     // Settings from data.ini, links from links.dat, both in the start directory; a damaged
     // store is reported once. False when links.dat was not there or could not be read.
@@ -157,8 +179,10 @@ public:
     CServerConnection m_connection;
     CCommandWindow m_cmdWindow;  // 134, modeless, hidden until "CMD"
     bool m_bConnected = false;
-    // The password (133), download options (132), server (131) and program path (130)
-    // dialogs join here.
+    CPasswordDialog m_passwordDialog;         // 133
+    CDownloadOptionsDialog m_downloadDialog;  // 132
+    CServerSettingsDialog m_serverDialog;     // 131
+    CProgramPathsDialog m_programsDialog;     // 130
 
 protected:
     void DoDataExchange(CDataExchange& dx) override;
@@ -179,7 +203,13 @@ private:
     bool SaveAndEnd(int result, bool askOnFailure);
     void ReportLoad(const CLoadResult& settings, const CLoadResult& links);
     void OnBackgroundSaveFailed(const CSaveResult& failure);
-    void LoadPassword();
+    // The password's way between the record, the keyring and a login that waits for it
+    // (MainDialogSettings.cpp, with the settings commands).
+    void WirePasswordKeeper();
+    void OnPasswordReady();
+    void OnPasswordStoreFailed(const std::string& reason, bool removing);
+    // Starts the stored program; when that fails, offers the standard one in a terminal.
+    void StartProgram(const std::string& commandLine, const char* standard);
     void SetUpClipboardCapture();
     // The download options that a link made now copies.
     CNewLinkOptions NewLinkOptions() const;
@@ -194,7 +224,7 @@ private:
                       EExportFormat format);
 
     IFileDialogService& m_fileDialogs;
-    IPasswordStore& m_passwords;
+    std::unique_ptr<CPasswordKeeper> m_passwordKeeper;
     std::unique_ptr<CLinkListModel> m_listModel;
     std::unique_ptr<CSaveScheduler> m_saver;
     std::unique_ptr<CClipboardWatcher> m_clipboard;
@@ -202,7 +232,6 @@ private:
     bool m_bLoading = false;
     bool m_bEnding = false;
     bool m_bSaveFailureShown = false;  // one box per run of failed background saves
-    std::string m_strStoredPassword;   // what the password store holds, as far as we know
     // A save serialises the links in slices between events. Links are only appended, or
     // all removed at once: a reset (counted in m_iListGeneration) makes the slices start
     // anew; links appended meanwhile go into the next save.

@@ -2,8 +2,10 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include <cstdio>
+
 #include "app/ClientApp.h"
-#include "model/PasswordStore.h"
+#include "platform/KeychainPasswordStore.h"
 #include "platform/QtFileDialogService.h"
 #include "platform/QtMessageBoxService.h"
 
@@ -14,9 +16,17 @@ int main(int argc, char** argv) {
 
     CQtMessageBoxService messageBoxes;
     CQtFileDialogService fileDialogs;
-    // Keeps no password between runs until the desktop's keyring joins.
-    CNoPasswordStore passwords;
+    // The saved password lives in the desktop's keyring and nowhere else.
+    CKeychainPasswordStore passwords;
     CClientApp client(messageBoxes, fileDialogs, passwords);
     client.InitInstance();
+    // The last save may have handed the keyring a password; the window is gone, so waiting
+    // for its answer holds nothing up.
+    if (!passwords.WaitForPendingWrites(10000)) {
+        std::fputs(
+            "kavex-client: Der Schlüsselbund hat nicht geantwortet; das Passwort ist "
+            "womöglich nicht gespeichert.\n",
+            stderr);
+    }
     return 0;
 }

@@ -77,10 +77,11 @@ std::string CData::GetTelnetProgram() const {
     return m_strTelnetProgram;
 }
 
-// The protocol has no command to change a password on the server, so a confirmed new
-// password changes nothing here: replacing the login password would only make the next
-// login fail.
-void CData::SetPassword(std::string /*password*/) {}
+// The protocol has no command to change a password on the server, so "Passwort Ändern"
+// changes the one the client logs in with: the next login or proxy request carries it.
+void CData::SetPassword(std::string password) {
+    m_strPassword = std::move(password);
+}
 
 void CData::Serialize(CArchiveWriter& ar) const {
     ar.WriteString(m_strUser);

@@ -25,7 +25,7 @@ public:
     void GetPrograms(std::string& ftp, std::string& telnet) const;
     std::string GetFtpProgram() const;
     std::string GetTelnetProgram() const;
-    // Called by the password dialog with a confirmed new password.
+    // The password dialog's confirmed new password becomes the login password.
     void SetPassword(std::string password);
 
     // Field 2 (the password) is always written empty.

@@ -1,11 +1,36 @@
-// The password store that keeps nothing, until the desktop's keyring is wired in.
+// The key of a saved password, and the store that keeps nothing.
 #include "model/PasswordStore.h"
+
+#include "model/Data.h"
 
 IPasswordStore::~IPasswordStore() = default;
 
-void CNoPasswordStore::StorePassword(const std::string& /*password*/) {}
+std::string CPasswordKey::Account() const {
+    std::string account = m_strUser;
+    account += '@';
+    for (const char c : m_strServer) {
+        if (c == '%') {
+            account += "%25";
+        } else if (c == '@') {
+            account += "%40";
+        } else {
+            account += c;
+        }
+    }
+    account += ':';
+    account += std::to_string(m_iPort);
+    return account;
+}
 
-void CNoPasswordStore::LoadPassword(
-    std::function<void(bool found, const std::string& password)> done) {
+CPasswordKey CPasswordKey::Of(const CData& data) {
+    return CPasswordKey{data.m_strUser, data.m_strServer, data.m_iServerPort};
+}
+
+void CNoPasswordStore::StorePassword(const CPasswordKey& /*key*/, const std::string& /*password*/,
+                                     StoreDone done) {
+    if (done) done(false, "kein Passwortspeicher");
+}
+
+void CNoPasswordStore::LoadPassword(const CPasswordKey& /*key*/, LoadDone done) {
     if (done) done(false, std::string());
 }

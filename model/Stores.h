@@ -4,15 +4,16 @@
 //
 // How the main window uses it (dir = the start directory):
 //   LoadStores: LoadSettings(JoinPath(dir, kSettingsFileName), m_data), then, when the
-//     password came out empty, ask the IPasswordStore (model/PasswordStore.h) for it;
+//     password came out empty, ask the IPasswordStore (model/PasswordStore.h) for the
+//     record's key, or else hand it the password from the file;
 //     LoadLinks(JoinPath(dir, kLinksFileName), m_links), then a row for every link (their
 //     m_iListID are as stored). kDamaged and kUnreadable are worth a German message with
 //     m_parse.m_nKept, m_strDamagedPath or m_strError; kMissing is the normal first start.
 //     Note that an unreadable store (kUnreadable) would be replaced by the next save.
-//   SaveStores: StorePassword(m_data.m_strPassword), SaveSettings, then SaveLinks; each
-//     result names the file and the system's reason when it failed. To write elsewhere
-//     (another thread), serialise with SettingsToBytes / LinksToBytes on the UI thread and
-//     hand the bytes to WriteFileAtomically.
+//   SaveStores: StorePassword when the password or its key changed, SaveSettings, then
+//     SaveLinks; each result names the file and the system's reason when it failed. To
+//     write elsewhere (another thread), serialise with SettingsToBytes / LinksToBytes on
+//     the UI thread and hand the bytes to WriteFileAtomically.
 #pragma once
 
 #include <cstddef>

@@ -35,4 +35,9 @@ public:
     virtual void UpdateListEntry(CLink& link) = 0;
     virtual CLinkArray& Links() = 0;
     virtual CData& Data() = 0;
+    // False while the password in Data() is still being fetched (the desktop's keyring may
+    // answer late, or only once it is unlocked). A login or a proxy request, both of which
+    // carry the password, then waits, and the host calls PasswordArrived of the connection
+    // once the password is there.
+    virtual bool PasswordReady() { return true; }
 };

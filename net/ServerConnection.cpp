@@ -146,13 +146,22 @@ void CServerConnection::ResetBatch(int) {
     m_iStaleReplies = m_iOwedReplies;
     if (m_bReplyCut) m_bCutReplyStale = true;
     ++m_uResets;
+    // A proxy request still waiting for the password belonged to the batch just ended.
+    m_passwordWait.m_bRequest = false;
+    m_passwordWait.m_strCommand.clear();
 }
 
 bool CServerConnection::OpenConnection() {
     if (m_pMainDialog == nullptr) return false;
     CData& data = m_pMainDialog->Data();
     if (m_bLoggedIn || data.IsProxy()) return true;
-    if (m_eSocket == ESocket::DirectConnecting) return true;
+    if (m_eSocket == ESocket::DirectConnecting || m_passwordWait.m_bLogin) return true;
+    if (!m_pMainDialog->PasswordReady()) {
+        // The attempt has begun as far as the user sees: the button cancels it.
+        m_passwordWait.m_bLogin = true;
+        m_pMainDialog->ConnectStarted();
+        return true;
+    }
 
     std::string user, password;
     data.GetServer(m_strHost, m_iPort, user, password, m_bViaProxy);
@@ -191,9 +200,28 @@ void CServerConnection::HandleLoginReply(const std::string& text) {
     }
 }
 
+void CServerConnection::PasswordArrived() {
+    if (m_passwordWait.m_bLogin) {
+        m_passwordWait.m_bLogin = false;
+        // Switched to the proxy meanwhile: no login any more, and the button shows it.
+        if (m_pMainDialog != nullptr && m_pMainDialog->Data().IsProxy()) {
+            m_pMainDialog->SetStatusText(0);
+        } else {
+            OpenConnection();
+        }
+    }
+    if (m_passwordWait.m_bRequest) {
+        std::string command = std::move(m_passwordWait.m_strCommand);
+        m_passwordWait = CPasswordWait();
+        SendMessage(std::move(command));
+    }
+}
+
 void CServerConnection::OnClose(int) {
-    const bool proxyAwaiting =
-        m_eSocket == ESocket::ProxyConnecting || (m_eSocket == ESocket::Proxy && !m_bProxyAnswered);
+    const bool proxyAwaiting = m_eSocket == ESocket::ProxyConnecting ||
+                               (m_eSocket == ESocket::Proxy && !m_bProxyAnswered) ||
+                               m_passwordWait.m_bRequest;
+    m_passwordWait = CPasswordWait();
     ReleaseSocket();
     if (m_pMainDialog == nullptr) return;
     // A proxy request cut off by the user can get no answer any more.
@@ -207,6 +235,7 @@ void CServerConnection::OnClose(int) {
 }
 
 void CServerConnection::Close() {
+    m_passwordWait = CPasswordWait();
     ReleaseSocket();
     m_bLoggedIn = false;
 }
@@ -238,6 +267,13 @@ void CServerConnection::SendCommand(int kind, std::string text) {
 
 void CServerConnection::SendMessage(std::string text) {
     text = CutAtNul(std::move(text));
+    if (m_pMainDialog != nullptr && m_pMainDialog->Data().IsProxy() &&
+        !m_pMainDialog->PasswordReady()) {
+        // The envelope carries the password: the request waits with the gate shut.
+        m_passwordWait.m_bRequest = true;
+        m_passwordWait.m_strCommand = std::move(text);
+        return;
+    }
     if (BuildProxyEnvelope(text)) return;
     text += '\0';
     if (m_eSocket != ESocket::Direct || !m_pSocket || !m_pSocket->Send(text)) {

@@ -51,6 +51,9 @@ public:
     // attempt has begun; false when no socket could be made (the user has been told).
     bool OpenConnection();
     void HandleLoginReply(const std::string& text);
+    // The host has the password now (see IConnectionHost::PasswordReady): the login or the
+    // proxy request that waited for it goes out.
+    void PasswordArrived();
     // Ends the connection or the attempt under way: status line "Nicht verbunden", and
     // "Verbindung geschlossen" with the batch state cleared when it was logged in. The error
     // code is not used. The Disconnect command and the connect button call it with 10.
@@ -79,11 +82,14 @@ public:
     // Bytes arrived on the current socket; every complete reply among them is handled.
     void OnReceive(const char* data, std::size_t size);
 
-    // True while a direct connect attempt is under way.
-    bool IsConnecting() const { return m_eSocket == ESocket::DirectConnecting; }
+    // True while a direct connect attempt is under way (or waits for the password).
+    bool IsConnecting() const {
+        return m_eSocket == ESocket::DirectConnecting || m_passwordWait.m_bLogin;
+    }
     // True while a direct connection stands or is being made (logged in or not).
     bool IsOpen() const {
-        return m_eSocket == ESocket::DirectConnecting || m_eSocket == ESocket::Direct;
+        return m_eSocket == ESocket::DirectConnecting || m_eSocket == ESocket::Direct ||
+               m_passwordWait.m_bLogin;
     }
     bool IsLoggedIn() const { return m_bLoggedIn; }
 
@@ -165,4 +171,12 @@ private:
     bool m_bCutReplyStale = false;
     // Word buffer reused for every reply.
     char m_szWord[4096];
+    // What waits for the host's password: a login, or one proxy request (the gate stays
+    // shut meanwhile, so there is at most one).
+    struct CPasswordWait {
+        bool m_bLogin = false;
+        bool m_bRequest = false;
+        std::string m_strCommand;
+    };
+    CPasswordWait m_passwordWait;
 };

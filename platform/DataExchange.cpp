@@ -114,6 +114,14 @@ void CDataExchange::Text(int id, std::string& value) {
     const QString text = ControlText(w);
     Win1252::CEncodeResult bytes = Win1252::FromQString(text);
     if (!bytes.ok) {
+        // A password field never shows its text, so neither does its message.
+        const auto* edit = qobject_cast<QLineEdit*>(w);
+        if (edit != nullptr && edit->echoMode() != QLineEdit::Normal) {
+            Fail(id,
+                 "Das Passwort enth\xE4lt ein Zeichen, das nicht gespeichert werden kann.\nBitte "
+                 "verwenden Sie nur westeurop\xE4ische Buchstaben, Ziffern und Satzzeichen.");
+            return;
+        }
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bytes.badChar));
         Fail(id,

@@ -16,7 +16,9 @@ PACKAGES='
 build   cmake g++ make ninja-build pkg-config ccache
 qt      qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libxkbcommon-dev
 qt      qtkeychain-qt6-dev fonts-dejavu-core
+qt      ftp telnet xterm
 tests   googletest libgtest-dev libgmock-dev libbenchmark-dev
+tests   dbus gnome-keyring libsecret-tools
 display xvfb xauth x11-utils xdotool xclip dbus-x11 python3-xlib imagemagick
 fuzz    clang libclang-rt-14-dev
 ci

@@ -51,14 +51,6 @@ double Ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-class CNoPasswords : public IPasswordStore {
-public:
-    void StorePassword(const std::string&) override {}
-    void LoadPassword(std::function<void(bool, const std::string&)> done) override {
-        done(false, {});
-    }
-};
-
 // Answers every file dialog with `path` and notes when it was asked: the command's own work
 // begins there.
 class CTimedFileDialogs : public IFileDialogService {
@@ -204,7 +196,7 @@ void RunSize(const std::string& dir, std::size_t n) {
 
     CRecordingMessageBoxService boxes;
     CTimedFileDialogs files;
-    CNoPasswords passwords;
+    CNoPasswordStore passwords;
     const std::string startDir = JoinPath(dir, "window");
     std::filesystem::remove_all(startDir);
     std::filesystem::create_directories(startDir);
@@ -278,7 +270,7 @@ void RunClipboard(const std::string& platform, const std::string& dir) {
     }
     CRecordingMessageBoxService boxes;
     CTimedFileDialogs files;
-    CNoPasswords passwords;
+    CNoPasswordStore passwords;
     CMainDialog w(boxes, files, passwords);
     w.SetStartDir(dir);
     QTimer::singleShot(0, &w, [&] {

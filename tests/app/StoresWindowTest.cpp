@@ -241,12 +241,15 @@ TEST_F(WindowTest, ClearPasswordInAnOldDataIniMovesToThePasswordStore) {
         EXPECT_EQ(w.m_data.m_strPassword, "geheim");
         w.close();
     });
-    EXPECT_EQ(m_passwords.m_stored, std::vector<std::string>{"geheim"});
+    // Under the record's server and user; the store is not asked, the file held it.
+    const std::vector<CFakePasswordStore::Stored> stored = {{"@127.0.0.1:5560", "geheim"}};
+    EXPECT_TRUE(m_passwords.m_stored == stored);
+    EXPECT_TRUE(m_passwords.m_loads.empty());
     EXPECT_EQ(Read("data.ini"), DefaultSettingsBytes());
 }
 
 TEST_F(WindowTest, PasswordFromTheStoreFillsAnEmptyPassword) {
-    m_passwords.m_strKept = "aus dem Schluesselbund";
+    m_passwords.m_kept["@127.0.0.1:5560"] = "aus dem Schluesselbund";
     Run([&](CMainDialog& w) {
         EXPECT_EQ(w.m_data.m_strPassword, "aus dem Schluesselbund");
         w.close();

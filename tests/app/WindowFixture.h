@@ -10,7 +10,9 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,15 +25,54 @@
 #include "platform/RecordingFileDialogService.h"
 #include "platform/RecordingMessageBoxService.h"
 
-// Remembers what the window hands over; answers a load with `m_strKept` when set.
+// Remembers what the window hands over and under which account; answers a load with what
+// `m_kept` holds for the account, at once, or later when `m_bHoldLoads` is set (then
+// AnswerLoads answers them). `m_bRefuse` refuses every write, as a missing keyring does.
 class CFakePasswordStore : public IPasswordStore {
 public:
-    void StorePassword(const std::string& password) override { m_stored.push_back(password); }
-    void LoadPassword(std::function<void(bool, const std::string&)> done) override {
-        done(!m_strKept.empty(), m_strKept);
+    struct Stored {
+        std::string account;
+        std::string password;
+        bool operator==(const Stored&) const = default;
+    };
+    void StorePassword(const CPasswordKey& key, const std::string& password,
+                       StoreDone done) override {
+        m_stored.push_back({key.Account(), password});
+        if (!m_bRefuse) {
+            if (password.empty()) {
+                m_kept.erase(key.Account());
+            } else {
+                m_kept[key.Account()] = password;
+            }
+        }
+        if (done) done(!m_bRefuse, m_bRefuse ? "abgelehnt" : "");
     }
-    std::vector<std::string> m_stored;
-    std::string m_strKept;
+    void LoadPassword(const CPasswordKey& key, LoadDone done) override {
+        m_loads.push_back(key.Account());
+        if (m_bHoldLoads) {
+            m_held.push_back({key.Account(), std::move(done)});
+            return;
+        }
+        Answer(key.Account(), done);
+    }
+    // Answers the loads held so far, oldest first.
+    void AnswerLoads() {
+        auto held = std::move(m_held);
+        m_held.clear();
+        for (auto& h : held) Answer(h.first, h.second);
+    }
+    std::vector<Stored> m_stored;
+    std::vector<std::string> m_loads;
+    std::map<std::string, std::string> m_kept;  // by account
+    bool m_bHoldLoads = false;
+    bool m_bRefuse = false;
+
+private:
+    void Answer(const std::string& account, const LoadDone& done) {
+        const auto it = m_kept.find(account);
+        done(it != m_kept.end(), it != m_kept.end() ? it->second : std::string());
+    }
+    std::vector<std::pair<std::string, LoadDone>> m_held;
 };
 
 class WindowTest : public ::testing::Test {

@@ -34,7 +34,7 @@ protected:
         std::string bytes;
         ASSERT_TRUE(SettingsToBytes(data, bytes));
         Write("data.ini", bytes);
-        m_passwords.m_strKept = "geheim";
+        m_passwords.m_kept[CPasswordKey::Of(data).Account()] = "geheim";
     }
 
     // Runs the window with the real sockets; the window is ended after `act` whatever it did.

@@ -67,8 +67,9 @@ TEST(DataTest, GroupedOperationsKeepTheirArgumentOrders) {
     EXPECT_EQ(data.GetFtpProgram(), "ftp.exe");
     EXPECT_EQ(data.GetTelnetProgram(), "telnet.exe");
 
+    // The confirmed new password is the one the next login carries.
     data.SetPassword("new");
-    EXPECT_EQ(data.m_strPassword, "pw");
+    EXPECT_EQ(data.m_strPassword, "new");
 }
 
 TEST(DataTest, RecordFieldOrderAndPasswordNeverWritten) {

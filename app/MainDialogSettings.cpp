@@ -1,0 +1,167 @@
+// The main window's settings commands (server, download options, password, program paths),
+// the external programs, and the password's way between the record and the keyring.
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/MainDialog.h"
+#include "app/PasswordKeeper.h"
+#include "app/WindowText.h"
+#include "platform/ProgramLauncher.h"
+
+namespace {
+
+// The status line while a login waits for the keyring.
+std::string WaitingForKeyring() {
+    return Text("Warte auf den Schlüsselbund …");
+}
+
+}  // namespace
+
+void CMainDialog::WirePasswordKeeper() {
+    connect(m_passwordKeeper.get(), &CPasswordKeeper::PasswordReady, this,
+            [this] { OnPasswordReady(); });
+    // The store answers from inside its own job's signal: the box runs after it.
+    connect(m_passwordKeeper.get(), &CPasswordKeeper::StoreFailed, this,
+            [this](const std::string& reason, bool removing) {
+                QTimer::singleShot(
+                    0, this, [this, reason, removing] { OnPasswordStoreFailed(reason, removing); });
+            });
+}
+
+void CMainDialog::OnServerSettings() {
+    const std::string shown = m_data.m_strPassword;
+    const CPasswordKey before = CPasswordKey::Of(m_data);
+    if (m_serverDialog.DoModal() != IDOK) {
+        return;
+    }
+    const CServerSettingsDialog& d = m_serverDialog;
+    // A password field left as shown keeps the password as it is now: a read from the
+    // keyring may have brought it while the dialog was open.
+    const bool edited = d.m_strPassword != shown;
+    m_data.SetServer(d.m_strServer, d.m_iServerPort, d.m_strUser,
+                     edited ? d.m_strPassword : m_data.m_strPassword, d.m_bProxy != 0,
+                     d.m_strProxyServer, d.m_iProxyPort);
+    if (edited) {
+        m_passwordKeeper->PasswordSetByUser();
+    } else {
+        m_passwordKeeper->ServerChanged(before);
+    }
+    if (m_data.IsProxy()) {
+        m_strStatusText = "Proxy";
+        m_btnConnect->setEnabled(false);
+    } else {
+        m_btnConnect->setEnabled(true);
+        // By the login itself, not the button's label: during an attempt the label reads
+        // "Trennen" while nothing is connected yet.
+        m_strStatusText = m_bConnected ? "Verbunden" : "Nicht verbunden";
+    }
+    UpdateData(false);
+    StoresChanged();
+}
+
+void CMainDialog::OnDownloadOptions() {
+    if (m_downloadDialog.DoModal() != IDOK) {
+        return;
+    }
+    const CDownloadOptionsDialog& d = m_downloadDialog;
+    m_data.SetDownloadOptions(d.m_strDownloadDir, d.m_iTries, d.m_iDownloads, d.m_iPriority);
+    StoresChanged();
+}
+
+void CMainDialog::OnChangePassword() {
+    if (m_passwordDialog.DoModal() != IDOK) {
+        return;
+    }
+    // The protocol cannot change the password on the server: the new one is the one the
+    // client logs in with from now on, kept in the keyring.
+    m_data.SetPassword(m_passwordDialog.m_strNewPassword);
+    m_passwordKeeper->PasswordSetByUser();
+    StoresChanged();
+}
+
+void CMainDialog::OnProgramPaths() {
+    m_data.GetPrograms(m_programsDialog.m_strFtpProgram, m_programsDialog.m_strTelnetProgram);
+    if (m_programsDialog.DoModal() != IDOK) {
+        return;
+    }
+    m_data.SetPrograms(m_programsDialog.m_strFtpProgram, m_programsDialog.m_strTelnetProgram);
+    StoresChanged();
+}
+
+void CMainDialog::OnFtp() {
+    StartProgram(m_data.GetFtpProgram(), "ftp");
+}
+
+void CMainDialog::OnTelnet() {
+    StartProgram(m_data.GetTelnetProgram(), "telnet");
+}
+
+void CMainDialog::StartProgram(const std::string& commandLine, const char* standard) {
+    if (CProgramLauncher::Start(commandLine)) {
+        return;
+    }
+    if (MessageBox("Programm wurde nicht richtig spezizfiziert.\nSoll standard Programm "
+                   "gestartet werden?",
+                   "Error", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return;
+    }
+    const std::string name = standard;
+    switch (CProgramLauncher::StartInTerminal(QString::fromLatin1(standard))) {
+        case CProgramLauncher::EStandard::kStarted:
+            return;
+        case CProgramLauncher::EStandard::kProgramMissing:
+            MessageBox(Format("Das Standardprogramm „%s“ ist nicht installiert.\nInstallieren "
+                              "Sie das Paket „%s“ oder tragen Sie unter Optionen > Programme "
+                              "ein anderes Programm ein.",
+                              name, name),
+                       "Error", MB_OK | MB_ICONERROR);
+            return;
+        case CProgramLauncher::EStandard::kNoTerminal:
+            MessageBox(Format("Das Standardprogramm „%s“ konnte nicht gestartet werden: Es wurde "
+                              "kein Terminal gefunden (x-terminal-emulator, $TERMINAL, xterm)."
+                              "\nInstallieren Sie ein Terminal wie xterm oder tragen Sie unter "
+                              "Optionen > Programme ein Programm ein.",
+                              name),
+                       "Error", MB_OK | MB_ICONERROR);
+            return;
+    }
+}
+
+bool CMainDialog::PasswordReady() {
+    if (m_passwordKeeper->Ready()) {
+        return true;
+    }
+    m_strStatusText = WaitingForKeyring();
+    UpdateData(false);
+    return false;
+}
+
+void CMainDialog::OnPasswordReady() {
+    if (m_strStatusText == WaitingForKeyring()) {
+        m_strStatusText =
+            m_data.IsProxy() ? "Proxy" : (m_bConnected ? "Verbunden" : "Nicht verbunden");
+        UpdateData(false);
+    }
+    m_connection.PasswordArrived();
+}
+
+void CMainDialog::OnPasswordStoreFailed(const std::string& reason, bool removing) {
+    const std::string why = reason.empty() ? std::string() : " (" + reason + ")";
+    if (removing) {
+        MessageBox(Format("Das gespeicherte Passwort konnte nicht aus dem Schlüsselbund entfernt "
+                          "werden%s.\nBeim nächsten Start wird es wieder verwendet. Entfernen Sie "
+                          "es in der Passwortverwaltung des Desktops oder geben Sie unter "
+                          "Optionen > Server ein anderes ein.",
+                          why),
+                   "Error", MB_OK | MB_ICONERROR);
+        return;
+    }
+    MessageBox(Format("Das Passwort kann nicht sicher gespeichert werden: Der Schlüsselbund des "
+                      "Desktops ist nicht erreichbar oder hat es abgelehnt%s.\nEs gilt nur bis "
+                      "zum Ende dieser Sitzung und wird nirgends sonst gespeichert, auch nicht in "
+                      "data.ini.\n\nDamit es erhalten bleibt, starten Sie einen Schlüsselbund "
+                      "wie GNOME Keyring oder KWallet, starten den Client neu und geben das "
+                      "Passwort unter Optionen > Server erneut ein.",
+                      why),
+               "Error", MB_OK | MB_ICONERROR);
+}

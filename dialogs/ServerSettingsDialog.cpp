@@ -1,0 +1,51 @@
+// The server settings dialog.
+#include "dialogs/ServerSettingsDialog.h"
+
+#include <QCheckBox>
+
+#include "dialogs/SettingsHost.h"
+#include "model/Data.h"
+#include "platform/DataExchange.h"
+
+CServerSettingsDialog::CServerSettingsDialog(IMessageBoxService& messageBoxes, QWidget* parent)
+    : CDialog(kTemplateId, messageBoxes, parent) {
+    OnCommand(kIdProxy, [this] { OnProxy(); });
+}
+
+int CServerSettingsDialog::DoModal() {
+    // Edits of a cancelled showing are gone: every showing starts from what is stored.
+    if (m_pMainDialog != nullptr) {
+        const CData& data = m_pMainDialog->Data();
+        data.GetServer(m_strServer, m_iServerPort, m_strUser, m_strPassword, m_bProxy);
+        data.GetProxy(m_strProxyServer, m_iProxyPort);
+    }
+    return CDialog::DoModal();
+}
+
+void CServerSettingsDialog::DoDataExchange(CDataExchange& dx) {
+    dx.Text(kIdPort, m_iServerPort);
+    dx.Text(kIdPassword, m_strPassword);
+    dx.Text(kIdServer, m_strServer);
+    dx.Text(kIdUser, m_strUser);
+    dx.Check(kIdProxy, m_bProxy);
+    dx.Text(kIdProxyServer, m_strProxyServer);
+    dx.Text(kIdProxyPort, m_iProxyPort);
+}
+
+bool CServerSettingsDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    OnProxy();
+    return true;
+}
+
+void CServerSettingsDialog::OnProxy() {
+    // A field that fails is reported as at OK; the fields follow the box all the same.
+    UpdateData(true);
+    auto* box = Item<QCheckBox>(kIdProxy);
+    const bool proxy = box != nullptr && box->checkState() != Qt::Unchecked;
+    for (int id : {kIdProxyServer, kIdProxyPort}) {
+        if (QWidget* field = GetDlgItem(id)) {
+            field->setEnabled(proxy);
+        }
+    }
+}

@@ -1,0 +1,46 @@
+// "Server - Einstellungen": the server, the login and the proxy. Every showing starts from
+// the stored settings; the main window stores the members after OK.
+#pragma once
+
+#include <string>
+
+#include "platform/Dialog.h"
+
+class ISettingsHost;
+
+class CServerSettingsDialog : public CDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 131;
+    static constexpr int kIdServer = 1003;
+    static constexpr int kIdPort = 1004;
+    static constexpr int kIdUser = 1005;
+    static constexpr int kIdPassword = 1006;
+    static constexpr int kIdProxyServer = 1007;
+    static constexpr int kIdProxyPort = 1008;
+    static constexpr int kIdProxy = 1020;
+
+    explicit CServerSettingsDialog(IMessageBoxService& messageBoxes, QWidget* parent = nullptr);
+
+    void SetMainDialog(ISettingsHost* pMainDialog) { m_pMainDialog = pMainDialog; }
+
+    // Copies the stored settings into the members, then runs the dialog.
+    int DoModal() override;
+    // Takes the fields over; the proxy fields are enabled exactly while the box is ticked.
+    void OnProxy();
+
+    int m_iServerPort = 0;
+    std::string m_strPassword;
+    std::string m_strServer;
+    std::string m_strUser;
+    int m_bProxy = 0;
+    std::string m_strProxyServer;
+    int m_iProxyPort = 0;
+    ISettingsHost* m_pMainDialog = nullptr;
+
+protected:
+    void DoDataExchange(CDataExchange& dx) override;
+    // The base writes the members into the fields; then the proxy fields follow the box.
+    bool OnInitDialog() override;
+};

@@ -1,0 +1,109 @@
+// QtKeychain jobs behind the password store. The password is kept as text, so that the
+// keyring's own tools show it as the user typed it.
+#include "platform/KeychainPasswordStore.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
+#include <qt6keychain/keychain.h>
+
+#include <utility>
+
+#include "platform/Win1252.h"
+
+namespace {
+
+// QtKeychain's reason for a failure, as our text. Never holds the password: the jobs only
+// ever see it as data, and their messages name the backend and the key.
+std::string Reason(const QKeychain::Job& job) {
+    QString why = job.errorString();
+    if (why.isEmpty()) {
+        why = QStringLiteral("Fehler %1").arg(static_cast<int>(job.error()));
+    }
+    return Win1252::FromQStringPercentEncoded(why);
+}
+
+template <class Job>
+Job* NewJob(const QString& service, const CPasswordKey& key) {
+    // No parent: a job in the middle of a D-Bus call must not die with the store; it
+    // deletes itself once it has answered.
+    auto* job = new Job(service);
+    job->setAutoDelete(true);
+    // Never a plain-text file in place of a missing keyring.
+    job->setInsecureFallback(false);
+    job->setKey(Win1252::ToQString(key.Account()));
+    return job;
+}
+
+// Job::start only posts the start as an event, and Qt does not deliver posted events to an
+// event loop that runs nested inside the handler of another posted event (a box or a wait
+// opened from a queued call): the job would sit there until that handler returns. Started
+// at once instead, it runs on the keyring's own D-Bus replies, which every loop delivers.
+void StartNow(QKeychain::Job* job) {
+    if (!QMetaObject::invokeMethod(job, "doStart", Qt::DirectConnection)) {
+        job->start();
+    }
+}
+
+}  // namespace
+
+CKeychainPasswordStore::CKeychainPasswordStore(QString service, QObject* parent)
+    : QObject(parent), m_strService(std::move(service)) {}
+
+CKeychainPasswordStore::~CKeychainPasswordStore() = default;
+
+void CKeychainPasswordStore::StorePassword(const CPasswordKey& key, const std::string& password,
+                                           StoreDone done) {
+    QKeychain::Job* job = nullptr;
+    if (password.empty()) {
+        job = NewJob<QKeychain::DeletePasswordJob>(m_strService, key);
+    } else {
+        auto* write = NewJob<QKeychain::WritePasswordJob>(m_strService, key);
+        write->setTextData(Win1252::ToQString(password));
+        job = write;
+    }
+    const bool removing = password.empty();
+    ++m_iPendingWrites;
+    // `this` as the context: once the store is gone, the answer reaches no one.
+    connect(job, &QKeychain::Job::finished, this,
+            [this, done = std::move(done), removing](QKeychain::Job* finished) {
+                --m_iPendingWrites;
+                const QKeychain::Error error = finished->error();
+                // Removing what was never kept has done its work.
+                const bool ok =
+                    error == QKeychain::NoError || (removing && error == QKeychain::EntryNotFound);
+                if (done) done(ok, ok ? std::string() : Reason(*finished));
+            });
+    StartNow(job);
+}
+
+void CKeychainPasswordStore::LoadPassword(const CPasswordKey& key, LoadDone done) {
+    auto* job = NewJob<QKeychain::ReadPasswordJob>(m_strService, key);
+    connect(job, &QKeychain::Job::finished, this,
+            [done = std::move(done)](QKeychain::Job* finished) {
+                if (!done) return;
+                auto* read = static_cast<QKeychain::ReadPasswordJob*>(finished);
+                if (read->error() != QKeychain::NoError) {
+                    done(false, std::string());
+                    return;
+                }
+                // Set by another program with a character our texts cannot hold: the
+                // login could not carry it as it is, so it counts as none.
+                Win1252::CEncodeResult bytes = Win1252::FromQString(read->textData());
+                if (!bytes.ok) {
+                    done(false, std::string());
+                    return;
+                }
+                done(true, bytes.bytes);
+            });
+    StartNow(job);
+}
+
+bool CKeychainPasswordStore::WaitForPendingWrites(int boundMs) {
+    QDeadlineTimer deadline(boundMs);
+    while (m_iPendingWrites > 0 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return m_iPendingWrites == 0;
+}
