@@ -122,6 +122,7 @@ public:
         m_bytes += static_cast<long>(bytes.size());
         return m_inner->Send(bytes);
     }
+    int SendError() const override { return m_inner->SendError(); }
     void Close() override { m_inner->Close(); }
 
 private:
