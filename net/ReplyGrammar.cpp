@@ -29,12 +29,12 @@ bool GetWord(char* dest, const char* src, int index, int size) {
     }
 }
 
-int ReadNumber(const std::string& word) {
+int ReadNumber(const char* word) {
     std::size_t i = 0;
     bool negative = false;
-    if (i < word.size() && (word[i] == '+' || word[i] == '-')) negative = word[i++] == '-';
+    if (word[i] == '+' || word[i] == '-') negative = word[i++] == '-';
     long long value = 0;
-    for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
+    for (; word[i] >= '0' && word[i] <= '9'; ++i) {
         value = value * 10 + (word[i] - '0');
         if (value > static_cast<long long>(INT_MAX) + 1)
             value = static_cast<long long>(INT_MAX) + 1;

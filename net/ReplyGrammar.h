@@ -13,7 +13,7 @@ bool GetWord(char* dest, const char* src, int index, int size);
 
 // An optional sign and the leading digits of a word; anything else reads as 0. Saturates at
 // the int limits instead of overflowing on absurd digit runs.
-int ReadNumber(const std::string& word);
+int ReadNumber(const char* word);
 
 // The text's first characters against a keyword, ASCII letters without regard to case; what
 // follows them is not examined.

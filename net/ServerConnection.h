@@ -142,8 +142,10 @@ private:
     void ApplyReply(const std::string& text, const CReplyFacts& facts,
                     const CRequestInFlight& answered, bool fromProxy);
     void ApplyCommandReply(const std::string& text, const CReplyFacts& facts);
-    void GetReplyStep(const std::string& text, const CRequestInFlight& request);
-    void StatusReplyStep(const std::string& text, const CRequestInFlight& request);
+    void GetReplyStep(const std::string& text, const CReplyFacts& facts,
+                      const CRequestInFlight& request);
+    void StatusReplyStep(const std::string& text, const CReplyFacts& facts,
+                         const CRequestInFlight& request);
     void EndBatch();
     // Word `index` of the reply, through the reused word buffer.
     std::string WordAt(const std::string& reply, int index);

@@ -173,7 +173,9 @@ void CServerConnection::HandleReply(const CFramedReply& framed, bool fromProxy) 
         HandleLoginReply(framed.m_strText);
         return;
     }
-    const std::string text = fromProxy ? UnwrapProxyAnswer(framed.m_strText) : framed.m_strText;
+    std::string unwrapped;
+    if (fromProxy) unwrapped = UnwrapProxyAnswer(framed.m_strText);
+    const std::string& text = fromProxy ? unwrapped : framed.m_strText;
     const CReplyFacts facts = FactsOf(text, framed, m_uSocketSerial);
     const CRequestInFlight answered = DecideReply(facts, fromProxy);
     ApplyReply(text, facts, answered, fromProxy);
@@ -186,7 +188,8 @@ CReplyFacts CServerConnection::FactsOf(const std::string& text, const CFramedRep
     facts.m_uStart = framed.m_uStart;
     facts.m_bRest = framed.m_bRest;
     facts.m_eKeyword = KeywordOf(text.c_str());
-    facts.m_iJobID = ReadNumber(WordAt(text, 1));
+    GetWord(m_szWord, text.c_str(), 1, sizeof(m_szWord));
+    facts.m_iJobID = ReadNumber(m_szWord);
     return facts;
 }
 
@@ -233,14 +236,14 @@ void CServerConnection::ApplyReply(const std::string& text, const CReplyFacts& f
             if (facts.m_eKeyword == EKeyword::None) {
                 EndBatch();
             } else {
-                GetReplyStep(text, answered);
+                GetReplyStep(text, facts, answered);
             }
             break;
         case ERequest::Status:
             if (facts.m_eKeyword == EKeyword::None) {
                 EndBatch();
             } else {
-                StatusReplyStep(text, answered);
+                StatusReplyStep(text, facts, answered);
             }
             break;
         case ERequest::Login:
@@ -274,7 +277,7 @@ void CServerConnection::ApplyCommandReply(const std::string& text, const CReplyF
             const int index = FindLinkByID(facts.m_iJobID);
             if (index < 0) break;
             CLink& link = *m_pMainDialog->Links()[index];
-            link.SetState(facts.m_iJobID, ReadNumber(WordAt(text, 4)), WordAt(text, 5),
+            link.SetState(facts.m_iJobID, ReadNumber(WordAt(text, 4).c_str()), WordAt(text, 5),
                           WordAt(text, 6));
             m_pMainDialog->UpdateListEntry(link);
             break;
@@ -285,7 +288,8 @@ void CServerConnection::ApplyCommandReply(const std::string& text, const CReplyF
     }
 }
 
-void CServerConnection::GetReplyStep(const std::string& text, const CRequestInFlight& request) {
+void CServerConnection::GetReplyStep(const std::string& text, const CReplyFacts& facts,
+                                     const CRequestInFlight& request) {
     CLinkArray& links = m_pMainDialog->Links();
     if (request.m_iLink < 0 || request.m_iLink >= static_cast<int>(links.size())) {
         EndBatch();
@@ -293,9 +297,9 @@ void CServerConnection::GetReplyStep(const std::string& text, const CRequestInFl
     }
     CLink& link = *links[request.m_iLink];
     if (request.m_eKind == ERequest::Reget) {
-        link.SetState(request.m_iJobID, 0, "reget", "no error");
+        link.SetState(facts.m_iJobID, 0, "reget", "no error");
     } else {
-        link.SetState(ReadNumber(WordAt(text, 1)), 0, WordAt(text, 2), WordAt(text, 3));
+        link.SetState(facts.m_iJobID, 0, WordAt(text, 2), WordAt(text, 3));
     }
     link.SetReget(0);
     m_pMainDialog->UpdateListEntry(link);
@@ -303,14 +307,16 @@ void CServerConnection::GetReplyStep(const std::string& text, const CRequestInFl
     SubmitNextLink();
 }
 
-void CServerConnection::StatusReplyStep(const std::string& text, const CRequestInFlight& request) {
+void CServerConnection::StatusReplyStep(const std::string& text, const CReplyFacts& facts,
+                                        const CRequestInFlight& request) {
     CLinkArray& links = m_pMainDialog->Links();
     if (request.m_iLink < 0 || request.m_iLink >= static_cast<int>(links.size())) {
         EndBatch();
         return;
     }
     CLink& link = *links[request.m_iLink];
-    link.SetState(request.m_iJobID, ReadNumber(WordAt(text, 4)), WordAt(text, 5), WordAt(text, 6));
+    link.SetState(facts.m_iJobID, ReadNumber(WordAt(text, 4).c_str()), WordAt(text, 5),
+                  WordAt(text, 6));
     m_pMainDialog->UpdateListEntry(link);
     m_iUpdate = request.m_iLink + 1;
     SendUpdate();
