@@ -182,6 +182,29 @@ TEST_F(ProxyTest, EarlierConnectionIsReleasedAndItsLateCloseEndsNothing) {
     EXPECT_EQ(factory.Last().sent[0], Envelope("VERSION"));
 }
 
+// The INFO box runs its own loop; a command sent from it goes out on its own connection, and
+// each answer acts for its own command.
+TEST_F(ProxyTest, CommandSentWhileTheInfoBoxIsOpenGetsItsOwnAnswer) {
+    conn.SendCommand(0, "VAR");
+    ASSERT_TRUE(factory.Connected());
+    host.onBox = [&] {
+        factory.PeerClose();
+        conn.SendCommand(0, "VERSION");
+        ASSERT_EQ(factory.sockets.size(), 2u);
+        ASSERT_TRUE(factory.Connected());
+        ASSERT_TRUE(factory.Receive(Response("Kavex Answer: VERSION Kavex-Server 2.0")));
+    };
+    factory.Receive(Response("Kavex Answer: VAR 1 2 3 4"));
+    std::vector<std::string> titles;
+    for (const auto& box : host.boxes) titles.push_back(box.title + ": " + box.text);
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{
+                  "INFO: VAR 1 2 3 4", "Var: Downloads: 1\nQueued: 2\nFinished: 3\nUsers online: 4",
+                  "INFO: VERSION Kavex-Server 2.0", "Version: Kavex-Server Version: 2.0"}));
+    EXPECT_EQ(factory.Last().sent[0], Envelope("VERSION"));
+    EXPECT_FALSE(conn.m_bBusy);
+}
+
 TEST_F(ProxyTest, UnreachableProxyEndsTheRequestAfterItsMessage) {
     host.AddLink("http://a/1");
     conn.SendCommand(1, "");

@@ -467,6 +467,26 @@ TEST_F(DirectTest, BytesArrivingDuringABoxAreHandledAfterIt) {
     EXPECT_EQ(host.incoming, (std::vector<std::string>{"VAR 1", "VER x 9"}));
 }
 
+// The socket reads nothing while its data is being handled; a peer whose bytes still pile
+// up behind an open box (more than the framer will queue) is cut off, not buffered.
+TEST_F(DirectTest, PeerFloodingWhileABoxIsOpenIsCutOff) {
+    LogIn();
+    conn.SendCommand(0, "VAR");
+    host.onBox = [&] {
+        const std::string block(64 * 1024, 'f');
+        for (int i = 0; i < 40 && factory.Last().Live(); ++i) {
+            factory.Last().events->OnSocketData(block.data(), block.size());
+            EXPECT_LE(conn.BytesHeld(), CReplyFramer::kMaxWaiting);
+        }
+    };
+    factory.Receive("VAR 1 2 3 4\0"s);
+    EXPECT_TRUE(factory.Last().closed);
+    EXPECT_FALSE(conn.m_bLoggedIn);
+    EXPECT_EQ(host.boxes.back().text, "Verbindung geschlossen");
+    EXPECT_EQ(conn.BytesHeld(), 0u);
+    EXPECT_EQ(host.incoming, std::vector<std::string>{"VAR 1 2 3 4"});
+}
+
 // The batches over a logged-in connection.
 class BatchTest : public DirectTest {
 protected:
