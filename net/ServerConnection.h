@@ -142,10 +142,9 @@ private:
     void ApplyReply(const std::string& text, const CReplyFacts& facts,
                     const CRequestInFlight& answered, bool fromProxy);
     void ApplyCommandReply(const std::string& text, const CReplyFacts& facts);
-    void GetReplyStep(const std::string& text, const CReplyFacts& facts,
-                      const CRequestInFlight& request);
-    void StatusReplyStep(const std::string& text, const CReplyFacts& facts,
-                         const CRequestInFlight& request);
+    // The answer to a GET, REGET or STATUS of a batch: its link updated, the next request.
+    void BatchReplyStep(const std::string& text, const CReplyFacts& facts,
+                        const CRequestInFlight& request);
     void EndBatch();
     // Word `index` of the reply, through the reused word buffer.
     std::string WordAt(const std::string& reply, int index);

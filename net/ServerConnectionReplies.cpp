@@ -227,28 +227,10 @@ void CServerConnection::ApplyReply(const std::string& text, const CReplyFacts& f
     if (facts.m_eKeyword == EKeyword::Bye && !facts.m_bRest && facts.m_uSocket == m_uSocketSerial)
         OnClose(10);
     if (answered.IsNone() || answered.m_uListGeneration != m_uListGeneration) return;
-    switch (answered.m_eKind) {
-        case ERequest::Command:
-            ApplyCommandReply(text, facts);
-            break;
-        case ERequest::Get:
-        case ERequest::Reget:
-            if (facts.m_eKeyword == EKeyword::None) {
-                EndBatch();
-            } else {
-                GetReplyStep(text, facts, answered);
-            }
-            break;
-        case ERequest::Status:
-            if (facts.m_eKeyword == EKeyword::None) {
-                EndBatch();
-            } else {
-                StatusReplyStep(text, facts, answered);
-            }
-            break;
-        case ERequest::Login:
-        case ERequest::None:
-            break;
+    if (answered.m_eKind == ERequest::Command) {
+        ApplyCommandReply(text, facts);
+    } else if (answered.IsBatchRequest()) {
+        BatchReplyStep(text, facts, answered);
     }
 }
 
@@ -288,14 +270,24 @@ void CServerConnection::ApplyCommandReply(const std::string& text, const CReplyF
     }
 }
 
-void CServerConnection::GetReplyStep(const std::string& text, const CReplyFacts& facts,
-                                     const CRequestInFlight& request) {
+void CServerConnection::BatchReplyStep(const std::string& text, const CReplyFacts& facts,
+                                       const CRequestInFlight& request) {
     CLinkArray& links = m_pMainDialog->Links();
-    if (request.m_iLink < 0 || request.m_iLink >= static_cast<int>(links.size())) {
+    // Answered with an error text: the batch ends rather than waiting for good.
+    if (facts.m_eKeyword == EKeyword::None || request.m_iLink < 0 ||
+        request.m_iLink >= static_cast<int>(links.size())) {
         EndBatch();
         return;
     }
     CLink& link = *links[request.m_iLink];
+    if (request.m_eKind == ERequest::Status) {
+        link.SetState(facts.m_iJobID, ReadNumber(WordAt(text, 4).c_str()), WordAt(text, 5),
+                      WordAt(text, 6));
+        m_pMainDialog->UpdateListEntry(link);
+        m_iUpdate = request.m_iLink + 1;
+        SendUpdate();
+        return;
+    }
     if (request.m_eKind == ERequest::Reget) {
         link.SetState(facts.m_iJobID, 0, "reget", "no error");
     } else {
@@ -307,23 +299,7 @@ void CServerConnection::GetReplyStep(const std::string& text, const CReplyFacts&
     SubmitNextLink();
 }
 
-void CServerConnection::StatusReplyStep(const std::string& text, const CReplyFacts& facts,
-                                        const CRequestInFlight& request) {
-    CLinkArray& links = m_pMainDialog->Links();
-    if (request.m_iLink < 0 || request.m_iLink >= static_cast<int>(links.size())) {
-        EndBatch();
-        return;
-    }
-    CLink& link = *links[request.m_iLink];
-    link.SetState(facts.m_iJobID, ReadNumber(WordAt(text, 4).c_str()), WordAt(text, 5),
-                  WordAt(text, 6));
-    m_pMainDialog->UpdateListEntry(link);
-    m_iUpdate = request.m_iLink + 1;
-    SendUpdate();
-}
-
 void CServerConnection::EndBatch() {
-    // A batch request answered with an error: the batch ends rather than waiting for good.
     m_bTransmitting = false;
     m_bBusy = false;
 }

@@ -148,6 +148,18 @@ private:
     CQtSocketFactory m_real;
 };
 
+// A blocking send of all the bytes; false when the connection broke.
+bool SendAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t sent = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        done += static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
 // One blocking TCP connection: send a message with its NUL, read up to the reply's NUL.
 class CBlockingClient {
 public:
@@ -177,13 +189,7 @@ public:
         std::string out = message;
         out += '\0';
         bytesSent += static_cast<long>(out.size());
-        std::size_t done = 0;
-        while (done < out.size()) {
-            const ssize_t sent = ::send(m_fd, out.data() + done, out.size() - done, MSG_NOSIGNAL);
-            if (sent < 0 && errno == EINTR) continue;
-            if (sent <= 0) return false;
-            done += static_cast<std::size_t>(sent);
-        }
+        if (!SendAll(m_fd, out)) return false;
         for (;;) {
             const std::size_t nul = m_buffer.find('\0');
             if (nul != std::string::npos) {
@@ -414,17 +420,6 @@ private:
         for (long i = 0; ok && i < kStatusReplies; i += 1000) ok = SendAll(fd, statuses);
         ::close(fd);
     }
-    static bool SendAll(int fd, const std::string& bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t sent = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (sent < 0 && errno == EINTR) continue;
-            if (sent <= 0) return false;
-            done += static_cast<std::size_t>(sent);
-        }
-        return true;
-    }
-
     int m_listener = -1;
     int m_iPort = 0;
     std::thread m_thread;
