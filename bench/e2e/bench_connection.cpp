@@ -444,6 +444,9 @@ bool RunFlood(std::string& report) {
     if (!peer.Start(report)) return false;
     CBenchHost host;
     host.data.SetServer("127.0.0.1", peer.Port(), "flood", "flood", false, "127.0.0.1", 8080);
+    // The job the unasked STATUS replies name: no reply may change its row.
+    host.FillList(1, 0);
+    host.links[0]->SetState(123, 0, "downloading", "no error");
     CQtSocketFactory factory;
     CServerConnection connection(factory);
     connection.SetMainDialog(&host);
