@@ -41,13 +41,13 @@ std::size_t CIncomingPane::DisplayEnd() const {
 
 QString CIncomingPane::DisplayLine(std::size_t line) const {
     if (m_log.Dropped() && line == m_log.FirstLine()) return m_strNote;
-    return Win1252::ToQString(m_log.Line(line - 1));
+    return Win1252::ToQString(m_log.Line(line - 1).substr(0, kMaxLineChars));
 }
 
 std::size_t CIncomingPane::LineCost(std::size_t line) const {
     const std::size_t length = m_log.Dropped() && line == m_log.FirstLine()
                                    ? static_cast<std::size_t>(m_strNote.size())
-                                   : m_log.Line(line - 1).size();
+                                   : std::min(m_log.Line(line - 1).size(), kMaxLineChars);
     return kLineBytes + 2 * length;
 }
 
@@ -208,7 +208,7 @@ void CIncomingPane::Appended() {
     m_view.horizontalScrollBar()->setValue(horizontal);
     m_nPageEnd = hi;
     m_bRebuilding = false;
-    if (m_nPageCost > kPageBytes / 2 * 3) {
+    if (m_nPageCost > kPageBytes + kPageBytes / 4) {
         Rebuild(TopLine());  // ends the page below the view, so later replies cost nothing
     }
 }

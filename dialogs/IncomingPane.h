@@ -18,12 +18,16 @@ class CIncomingPane : public QObject {
     Q_OBJECT
 
 public:
-    // What the page's document may cost, as Qt's text document takes it when shown: about
-    // kLineBytes a line and two bytes a character. The lines in view are always there
-    // whole. A session of some thousand short replies fits in one page, so it can be read,
-    // selected and copied at once.
-    static constexpr std::size_t kPageBytes = 6u << 20;
-    static constexpr std::size_t kLineBytes = 700;
+    // What the page's document may cost, as Qt's text document takes it (measured: about
+    // kLineBytes a line and two bytes a character). The lines in view are always there
+    // whole. A session of some ten thousand short replies fits in one page, so it can be
+    // read, selected and copied at once; the document goes when the window is hidden.
+    static constexpr std::size_t kPageBytes = 16u << 20;
+    static constexpr std::size_t kLineBytes = 500;
+    // A line is shown up to this many characters: the longest reply the connection passes
+    // on, so no reply is cut; a longer line (of replies with no line break in them) would
+    // only cost Qt's layout dearly.
+    static constexpr std::size_t kMaxLineChars = 64 * 1024;
     // The view coming this close to an edge of the page moves the page.
     static constexpr std::size_t kEdgeLines = 100;
 

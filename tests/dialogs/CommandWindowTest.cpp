@@ -91,6 +91,11 @@ struct CInputCase {
     std::string bytes;  // what the main window receives
 };
 
+// A failing case names itself by its name, not by its bytes.
+void PrintTo(const CInputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CommandWindowInput : public CommandWindowTest,
                            public ::testing::WithParamInterface<CInputCase> {};
 
@@ -238,6 +243,10 @@ std::string StatusReply(int i) {
            std::string(60, 'x');
 }
 
+std::string ShortReply(int i) {
+    return "GET " + std::to_string(i);
+}
+
 // A long session: every reply stays, in order; the pane's document holds only a page of
 // them, its view does not move as replies arrive, and paging down shows every line in turn
 // up to the last.
@@ -245,17 +254,17 @@ TEST_F(CommandWindowTest, ALongSessionIsShownPageByPage) {
     window.ShowWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QPlainTextEdit* pane = Pane(CCommandWindow::kIdIncoming);
-    const int replies = 30000;
+    const int replies = 100000;
     std::string expected;
     for (int i = 0; i < replies; ++i) {
-        window.AppendIncoming(StatusReply(i));
-        expected += StatusReply(i) + "\r\n";
+        window.AppendIncoming(ShortReply(i));
+        expected += ShortReply(i) + "\r\n";
     }
     EXPECT_EQ(window.Incoming(), expected);
     EXPECT_FALSE(window.IncomingLog().Dropped());
     EXPECT_LT(pane->blockCount(), replies / 2);
     EXPECT_EQ(pane->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(TopLine(pane).toStdString(), StatusReply(0));
+    EXPECT_EQ(TopLine(pane).toStdString(), ShortReply(0));
     EXPECT_FALSE(pane->document()->isUndoAvailable());
 
     pane->setFocus();
@@ -265,18 +274,18 @@ TEST_F(CommandWindowTest, ALongSessionIsShownPageByPage) {
         QTest::keyClick(pane, Qt::Key_PageDown);
         QCoreApplication::processEvents();  // the page follows the view
         const std::string top = TopLine(pane).toStdString();
-        const int shown = std::stoi(top.substr(7));
-        ASSERT_EQ(top, StatusReply(shown));
+        const int shown = std::stoi(top.substr(4));
+        ASSERT_EQ(top, ShortReply(shown));
         if (shown == line) break;  // the last view
         ASSERT_GT(shown, line);
         ASSERT_LE(shown - line, rows) << "no line is skipped";
         line = shown;
     }
     EXPECT_GT(line, replies - 2 * rows) << "the steps reach the end";
-    QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(pane->textCursor().block().previous().text().toStdString(), StatusReply(replies - 1));
     QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(TopLine(pane).toStdString(), StatusReply(0));
+    EXPECT_EQ(TopLine(pane).toStdString(), ShortReply(0));
+    QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(pane->textCursor().block().previous().text().toStdString(), ShortReply(replies - 1));
 }
 
 // Past its limit the window keeps the most recent replies, in order, and says at its top

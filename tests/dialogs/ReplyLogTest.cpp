@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct CSplitCase {
     std::string reply;
     std::vector<std::string> lines;  // the last one is the open line after the reply
 };
+
+// A failing case names itself by its name, not by its bytes.
+void PrintTo(const CSplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReplyLogSplit : public ::testing::TestWithParam<CSplitCase> {};
 
@@ -97,6 +103,10 @@ struct CFloodCase {
     const char* name;
     std::string reply;
 };
+
+void PrintTo(const CFloodCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReplyLogFlood : public ::testing::TestWithParam<CFloodCase> {};
 
