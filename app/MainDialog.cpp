@@ -1,15 +1,12 @@
-// The main window: start-up, the link list, the stores and the ways the window ends.
+// The main window: its construction and command routing, the start-up, the status line, and
+// the ways the window ends. The stores, the connection controls and the link list have files
+// of their own (MainDialogStores.cpp, MainDialogConnection.cpp, MainDialogLinks.cpp).
 #include "app/MainDialog.h"
 
-#include <QAbstractItemView>
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QHeaderView>
-#include <QPointer>
 #include <QPushButton>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -18,81 +15,19 @@
 
 #include "app/AboutDialog.h"
 #include "app/LinkListModel.h"
-#include "model/PasswordStore.h"
+#include "app/MainDialogIds.h"
+#include "app/UiText.h"
 #include "platform/DataExchange.h"
-#include "platform/FileDialogService.h"
 #include "platform/ListCtrl.h"
-#include "platform/MessageBoxService.h"
 #include "platform/QtSocket.h"
 #include "platform/Resources.h"
 #include "platform/Win1252.h"
 
+using namespace MainDialogIds;
+using UiText::Format;
+using UiText::Text;
+
 namespace {
-
-// Control ids.
-enum : int {
-    kIdStatus = 1017,
-    kIdClipboard = 1018,
-    kIdConnect = 1019,
-    kIdList = 1021,
-    kIdUpdate = 1022,
-    kIdDebug = 1023,
-    kIdReset = 1024,
-};
-
-// Command ids of the menu.
-enum : int {
-    kCmdImportHtml = 40006,
-    kCmdImportLinkFile = 40007,
-    kCmdExport = 40020,
-    kCmdExit = 40010,
-    kCmdServer = 40003,
-    kCmdDownload = 40004,
-    kCmdPassword = 40005,
-    kCmdPrograms = 40011,
-    kCmdConnect = 40018,
-    kCmdDisconnect = 40019,
-    kCmdUsers = 40012,
-    kCmdVersion = 40013,
-    kCmdVar = 40014,
-    kCmdSysInfo = 40015,
-    kCmdCmd = 40016,
-    kCmdLget = 40021,
-    kCmdStore = 40026,
-    kCmdFtp = 40001,
-    kCmdTelnet = 40002,
-    kCmdAbout = 40017,
-};
-
-// Our own messages are written here in UTF-8 and turned into the program's text once.
-std::string Text(const char* utf8) {
-    return Win1252::FromQStringPercentEncoded(QString::fromUtf8(utf8));
-}
-
-// A file-system path as it reads in a message.
-std::string PathText(const std::string& nativePath) {
-    return Win1252::FromQStringPercentEncoded(
-        QFile::decodeName(QByteArray::fromStdString(nativePath)));
-}
-
-std::string Format(const char* utf8, const std::string& a, const std::string& b = {}) {
-    std::string out;
-    const std::string f = Text(utf8);
-    int arg = 0;
-    for (std::size_t i = 0; i < f.size(); ++i) {
-        if (f[i] == '%' && i + 1 < f.size() && f[i + 1] == 's') {
-            out += arg++ == 0 ? a : b;
-            ++i;
-        } else {
-            out += f[i];
-        }
-    }
-    return out;
-}
-
-std::string Number(std::size_t n) {
-    return std::to_string(n);
-}
 
 // The working directory, however long; the home folder when there is none (it was
 // removed, or is out of reach).
@@ -103,14 +38,6 @@ std::string CurrentDirectory() {
         return cwd.string();
     }
     return QFile::encodeName(QDir::homePath()).toStdString();
-}
-
-// Which file failed and why; the write went to a temporary file, so the old one is whole.
-std::string SaveFailureText(const CSaveResult& failure) {
-    return Format(
-        "Die Datei „%s“ konnte nicht gespeichert werden:\n%s\n\nDie bisherige Datei ist "
-        "unverändert.",
-        PathText(failure.m_strPath), Text(failure.m_strError.c_str()));
 }
 
 }  // namespace
@@ -146,36 +73,29 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
         }
     });
 
+    RouteWindowCommands();
+    RouteStoreCommands();
+    RouteConnectionCommands();
+    RouteLinkCommands();
+}
+
+void CMainDialog::RouteWindowCommands() {
     OnCommand(kCmdExit, [this] { OnExit(); });
     OnCommand(kCmdAbout, [this] { OnAbout(); });
-    OnCommand(kIdReset, [this] { ResetList(); });
-    OnCommand(kIdConnect, [this] { OnConnectButton(); });
-    OnCommand(kIdUpdate, [this] { OnUpdateButton(); });
-    OnCommand(kIdDebug, [this] { OnDebugButton(); });
-    OnCommand(kCmdConnect, [this] { OnConnect(); });
-    OnCommand(kCmdDisconnect, [this] { OnDisconnect(); });
-    OnCommand(kCmdUsers, [this] { OnUsers(); });
-    OnCommand(kCmdVersion, [this] { OnServerVersion(); });
-    OnCommand(kCmdVar, [this] { OnVar(); });
-    OnCommand(kCmdCmd, [this] { OnCmd(); });
     // "Html - Dokoment" and "SysInfo" are there and do nothing.
     OnCommand(kCmdImportHtml, [this] { OnNoAction(); });
     OnCommand(kCmdSysInfo, [this] { OnNoAction(); });
-    // Entries whose work comes with the intake and the dialogs; until then they are there
-    // and do nothing.
-    for (int id : std::initializer_list<int>{kCmdImportLinkFile, kCmdExport, kCmdServer,
-                                             kCmdDownload, kCmdPassword, kCmdPrograms, kCmdLget,
-                                             kCmdStore, kCmdFtp, kCmdTelnet}) {
+    // Entries whose handlers have not joined yet; until then they are there and do nothing.
+    // Each comes with a file of its own that routes it from a Route...Commands of its own:
+    //   the settings dialogs and the external programs: Server, Download, Pwd ändern,
+    //   Programme, Ftp, Telnet;
+    //   the link intake and the job dialogs: Importieren > Link - File, Exportieren, LGet,
+    //   Store (the clipboard capture joins RouteLinkCommands, the context menu its own).
+    for (int id : std::initializer_list<int>{kCmdServer, kCmdDownload, kCmdPassword, kCmdPrograms,
+                                             kCmdFtp, kCmdTelnet, kCmdImportLinkFile, kCmdExport,
+                                             kCmdLget, kCmdStore}) {
         OnCommand(id, [this] { OnNoAction(); });
     }
-    OnCommand(kIdClipboard, [this] { OnClipboardCheck(); });
-}
-
-void CMainDialog::OnClipboardCheck() {
-    // The box's state goes into m_bClipboard at once: every later exchange towards the window
-    // (each status change) writes the member back, and would otherwise clear a ticked box.
-    // The capture that the box switches comes with the link intake.
-    UpdateData(true);
 }
 
 CMainDialog::~CMainDialog() {
@@ -196,7 +116,7 @@ void CMainDialog::DoDataExchange(CDataExchange& dx) {
 
 bool CMainDialog::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_bEnding = false;
+    m_eLife = ELife::kStarting;
     // The window manager owns the system menu on Linux desktops, so the about entry lives
     // in "Info" > "Über" instead.
     setWindowIcon(m_hIcon);
@@ -223,7 +143,11 @@ bool CMainDialog::OnInitDialog() {
     if (m_strStartDir.empty()) {
         m_strStartDir = CurrentDirectory();
     }
-    LoadStores();
+    // The program may have been ended while the box above was open: then nothing is read
+    // (and no damaged store is moved aside for a window that never runs).
+    if (m_eLife == ELife::kStarting) {
+        LoadStores();
+    }
     if (m_data.IsProxy()) {
         m_strStatusText = "Proxy";
         m_btnConnect->setEnabled(false);
@@ -249,335 +173,59 @@ void CMainDialog::SetStatusText(int state) {
     UpdateData(false);
 }
 
-void CMainDialog::ConnectStarted() {
-    // The attempt can be cancelled with the button, so it says so until the outcome.
-    m_btnConnect->setText(QStringLiteral("Trennen"));
-}
-
-void CMainDialog::MessageBox(const std::string& text, const std::string& title, EMessageIcon icon) {
-    unsigned type = MB_OK;
-    if (icon == EMessageIcon::Information) {
-        type |= MB_ICONINFORMATION;
-    } else if (icon == EMessageIcon::Error) {
-        type |= MB_ICONERROR;
+bool CMainDialog::SaveAndEnd(int result) {
+    if (m_eLife != ELife::kRunning) {
+        // Closing already (a second request while the question is open), or ended.
+        return m_eLife == ELife::kEnded;
     }
-    CDialog::MessageBox(text, title, type);
-}
-
-void CMainDialog::AppendIncoming(const std::string& text) {
-    m_cmdWindow.AppendIncoming(text);
-}
-
-void CMainDialog::UpdateListEntry(CLink& link) {
-    UpdateListEntry(&link);
-}
-
-void CMainDialog::AddLink(std::string url) {
-    auto link = std::make_unique<CLink>(std::move(url), 0, 0, "local");
-    std::string dir;
-    int tries = 0;
-    int downloads = 0;
-    int priority = 0;
-    m_data.GetDownloadOptions(dir, tries, downloads, priority);
-    link->SetOptions(std::move(dir), tries, downloads, priority);
-    m_links.push_back(std::move(link));
-    CLink* added = m_links.back().get();
-    added->m_iListID = static_cast<int>(m_links.size()) - 1;
-    InsertListEntry(added);
-}
-
-bool CMainDialog::SendToServer(int kind, std::string text) {
-    if (!m_bConnected && !m_data.IsProxy()) {
-        return false;
-    }
-    m_connection.SendCommand(kind, std::move(text));
-    return true;
-}
-
-void CMainDialog::OnConnectButton() {
-    if (m_data.IsProxy()) {
-        MessageBox(Text("Es wurde Verbindung über Proxy gewählt!"), "Info", MB_OK);
-        return;
-    }
-    // By the connection's state, not the label: a press during an attempt cancels it.
-    if (m_connection.IsOpen()) {
-        m_connection.OnClose(10);
-        m_btnConnect->setText(QStringLiteral("Verbinden"));
-    } else {
-        // The label follows the attempt (ConnectStarted, then SetStatusText).
-        m_connection.OpenConnection();
-    }
-}
-
-void CMainDialog::OnConnect() {
-    m_connection.OpenConnection();
-}
-
-void CMainDialog::OnDisconnect() {
-    m_connection.OnClose(10);
-}
-
-void CMainDialog::OnUsers() {
-    m_connection.SendCommand(CServerConnection::kCommand, "USERS");
-}
-
-void CMainDialog::OnServerVersion() {
-    m_connection.SendCommand(CServerConnection::kCommand, "VERSION");
-}
-
-void CMainDialog::OnVar() {
-    m_connection.SendCommand(CServerConnection::kCommand, "VAR");
-}
-
-void CMainDialog::OnUpdateButton() {
-    m_connection.SendCommand(CServerConnection::kStatusBatch, std::string());
-}
-
-void CMainDialog::OnDebugButton() {
-    m_connection.DumpMode(1);
-}
-
-void CMainDialog::OnCmd() {
-    m_cmdWindow.ShowWindow();
-}
-
-void CMainDialog::InsertListEntry(CLink* link) {
-    // Rows always follow the array: a link's row is its index, so it is placed at the end
-    // (links are only appended), whatever m_iListID said before.
-    int row = static_cast<int>(m_links.size()) - 1;
-    if (row < 0 || m_links[static_cast<std::size_t>(row)].get() != link) {
-        for (std::size_t i = 0; i < m_links.size(); ++i) {
-            if (m_links[i].get() == link) {
-                row = static_cast<int>(i);
-                break;
-            }
-        }
-    }
-    link->m_iListID = row;
-    m_listModel->RowAppended();
-    if (!m_bLoading) {
-        StoresChanged();
-    }
-}
-
-bool CMainDialog::UpdateListEntry(CLink* link) {
-    m_listModel->RowChanged(link->m_iListID);
-    if (!m_bLoading) {
-        StoresChanged();
-    }
-    return true;
-}
-
-bool CMainDialog::LoadStores() {
-    m_bLoading = true;
-    const CLoadResult settings = LoadSettings(JoinPath(m_strStartDir, kSettingsFileName), m_data);
-    if (settings.m_eState == CLoadResult::kOk || settings.m_eState == CLoadResult::kDamaged) {
-        if (settings.m_bPasswordInFile) {
-            // An old data.ini held the password in clear: it moves to the password store
-            // and leaves the file with the next save.
-            m_passwords.StorePassword(m_data.m_strPassword);
-            m_strStoredPassword = m_data.m_strPassword;
-            StoresChanged();
-        }
-    }
-    if (m_data.m_strPassword.empty()) {
-        LoadPassword();
-    }
-
-    CLinkArray loaded;
-    const CLoadResult links = LoadLinks(JoinPath(m_strStartDir, kLinksFileName), loaded);
-    if (links.m_eState == CLoadResult::kOk || links.m_eState == CLoadResult::kDamaged) {
-        m_links = std::move(loaded);
-        ++m_iListGeneration;
-        // A loaded link's row is its index, whatever the file says.
-        for (std::size_t i = 0; i < m_links.size(); ++i) {
-            m_links[i]->m_iListID = static_cast<int>(i);
-        }
-        m_listModel->RowsLoaded();
-    }
-    m_bLoading = false;
-    ReportLoad(settings, links);
-    return links.m_eState == CLoadResult::kOk || links.m_eState == CLoadResult::kDamaged;
-}
-
-void CMainDialog::ReportLoad(const CLoadResult& settings, const CLoadResult& links) {
-    std::string report;
-    auto describe = [&](const CLoadResult& r, const char* name, bool isLinks) {
-        const std::string path = PathText(JoinPath(m_strStartDir, name));
-        std::string part;
-        std::string aside = r.m_strDamagedPath;
-        std::string asideError = r.m_strError;
-        if (r.m_eState == CLoadResult::kDamaged) {
-            part = Format("Die Datei „%s“ ist beschädigt. ", path);
-            if (isLinks) {
-                part += Format("Gelesen wurden %s von %s Links; sie stehen in der Liste.",
-                               Number(r.m_parse.m_nKept), Number(r.m_parse.m_nExpected));
-            } else {
-                part += Format(
-                    "Gelesen wurden %s von %s Einstellungen; die übrigen haben ihre "
-                    "Standardwerte.",
-                    Number(r.m_parse.m_nKept), Number(r.m_parse.m_nExpected));
-            }
-        } else if (r.m_eState == CLoadResult::kUnreadable) {
-            part = Format("Die Datei „%s“ konnte nicht gelesen werden (%s). ", path,
-                          Text(r.m_strError.c_str()));
-            part += isLinks ? Text("Die Liste beginnt leer.")
-                            : Text("Es gelten die Standardeinstellungen.");
-            // The file may still hold the user's data: put it aside, so that the next save
-            // does not replace it.
-            asideError.clear();
-            aside = MoveDamagedAside(JoinPath(m_strStartDir, name), asideError);
-        } else {
-            return;
-        }
-        if (!aside.empty()) {
-            part += Format("\nDie Datei wurde nach „%s“ verschoben.", PathText(aside));
-        } else {
-            part += Format(
-                "\nSie konnte nicht beiseitegelegt werden (%s) und wird beim nächsten Speichern "
-                "ersetzt.",
-                Text(asideError.c_str()));
-        }
-        if (!report.empty()) {
-            report += "\n\n";
-        }
-        report += part;
-    };
-    describe(settings, kSettingsFileName, false);
-    describe(links, kLinksFileName, true);
-    if (!report.empty()) {
-        MessageBox(report, "Error", MB_OK | MB_ICONERROR);
-    }
-}
-
-void CMainDialog::LoadPassword() {
-    QPointer<CMainDialog> self(this);
-    m_passwords.LoadPassword([self](bool found, const std::string& password) {
-        // The answer may come late; the window may be gone, or the user may have set a
-        // password meanwhile.
-        if (self == nullptr || !found || !self->m_data.m_strPassword.empty()) {
-            return;
-        }
-        self->m_data.m_strPassword = password;
-        self->m_strStoredPassword = password;
-    });
-}
-
-namespace {
-// About 2 to 3 ms of serialising: the window answers between slices even with a million links.
-constexpr std::size_t kLinksPerSlice = 20000;
-}  // namespace
-
-bool CMainDialog::SerializeStoresStep(CSaveBatch& batch) {
-    if (!batch.empty() && m_iSerializeGeneration != m_iListGeneration) {
-        batch.clear();  // the list was reset under this save: its slices point at gone links
-    }
-    if (batch.empty()) {
-        if (m_data.m_strPassword != m_strStoredPassword) {
-            m_passwords.StorePassword(m_data.m_strPassword);
-            m_strStoredPassword = m_data.m_strPassword;
-        }
-        CSaveFile settings{JoinPath(m_strStartDir, kSettingsFileName), {}};
-        if (SettingsToBytes(m_data, settings.bytes)) {
-            batch.push_back(std::move(settings));
-        }
-        batch.push_back(CSaveFile{JoinPath(m_strStartDir, kLinksFileName), {}});
-        m_iSerializeGeneration = m_iListGeneration;
-        m_nSerializeCount = m_links.size();
-        m_nSerializePos = 0;
-        m_bSerializeLinksFailed = !AppendLinksCount(m_nSerializeCount, batch.back().bytes);
-    }
-    const std::size_t end = std::min(m_nSerializePos + kLinksPerSlice, m_nSerializeCount);
-    if (!m_bSerializeLinksFailed && end > m_nSerializePos) {
-        // Each slice in a buffer of its own: joined on the save's worker thread.
-        std::string& piece = batch.back().tail.emplace_back();
-        if (!AppendLinkObjects(m_links, m_nSerializePos, end, piece)) {
-            m_bSerializeLinksFailed = true;
-        }
-    }
-    m_nSerializePos = end;
-    if (m_nSerializePos < m_nSerializeCount) {
-        return false;
-    }
-    if (m_bSerializeLinksFailed) {
-        batch.pop_back();  // a text too long for the file format: keep the old links.dat
-    }
-    return true;
-}
-
-void CMainDialog::StoresChanged() {
-    m_saver->Changed();
-}
-
-bool CMainDialog::SaveStores() {
-    // Always written at the end, even when nothing changed since the last save.
-    m_saver->Changed();
-    const CSaveResult result = m_saver->FlushNow();
-    if (!result.m_bOk) {
-        MessageBox(SaveFailureText(result), "Error", MB_OK | MB_ICONERROR);
-    }
-    return result.m_bOk;
-}
-
-void CMainDialog::OnBackgroundSaveFailed(const CSaveResult& failure) {
-    if (m_bSaveFailureShown || m_bEnding) {
-        return;
-    }
-    m_bSaveFailureShown = true;
-    MessageBox(SaveFailureText(failure) + Text(" Beim nächsten Speichern wird es erneut versucht."),
-               "Error", MB_OK | MB_ICONERROR);
-}
-
-void CMainDialog::ResetList() {
-    if (MessageBox("Alle Links gehen verloren!\nWollen Sie wirklich fortfahren?", "Info",
-                   MB_YESNO) != IDYES) {
-        return;
-    }
-    m_links.clear();
-    ++m_iListGeneration;
-    m_listModel->AllRowsRemoved();
-    // The batch positions pointed into the old list.
-    m_connection.ResetBatch(0);
-    StoresChanged();
-}
-
-bool CMainDialog::SaveAndEnd(int result, bool askOnFailure) {
-    if (m_bEnding) {
-        return true;
-    }
-    m_bEnding = true;
-    m_saver->Changed();
-    const CSaveResult saved = m_saver->FlushNow();
+    m_eLife = ELife::kClosing;
+    const CSaveResult saved = FlushStores();
     if (!saved.m_bOk) {
-        std::string text = SaveFailureText(saved);
-        if (askOnFailure) {
-            text += Text(
-                "\n\nTrotzdem beenden? Die Änderungen seit dem letzten Speichern gehen "
-                "dann verloren.");
-            if (MessageBox(text, "Error", MB_YESNO | MB_ICONERROR) != IDYES) {
-                m_bEnding = false;
-                return false;
-            }
-        } else {
-            // The system ends the program: nobody may be there to answer.
-            std::fprintf(stderr, "kavex-client: %s\n",
-                         Win1252::ToQString(text).toLocal8Bit().constData());
+        const std::string text = UiText::SaveFailure(saved) +
+                                 Text(
+                                     "\n\nTrotzdem beenden? Die Änderungen seit dem letzten "
+                                     "Speichern gehen dann verloren.");
+        const bool endAnyway = MessageBox(text, "Error", MB_YESNO | MB_ICONERROR) == IDYES;
+        if (m_eLife == ELife::kEnded) {
+            return true;  // the program's end came while the question was open, and saved
+        }
+        if (!endAnyway) {
+            m_eLife = ELife::kRunning;
+            return false;
         }
     }
+    EndWindow(result);
+    return true;
+}
+
+void CMainDialog::EndWindow(int result) {
+    m_eLife = ELife::kEnded;
     // Silently: the window goes, so there is no status line to tell. Not before the save's
     // question, so a user who keeps the window keeps the connection too (the save itself
     // lets no reply in).
     m_connection.Close();
     EndDialog(result);
-    return true;
+}
+
+bool CMainDialog::OnTerminationRequest() {
+    if (m_eLife == ELife::kEnded) {
+        return true;  // saved as the window ended
+    }
+    CSaveResult saved;
+    if (m_eLife != ELife::kStarting) {
+        saved = FlushStores();
+    }
+    if (!saved.m_bOk) {
+        // Nobody may be there to answer a box. The text names the file and the reason only.
+        std::fprintf(stderr, "kavex-client: %s\n",
+                     Win1252::ToQString(UiText::SaveFailure(saved)).toLocal8Bit().constData());
+    }
+    EndWindow(IDCANCEL);
+    return saved.m_bOk;
 }
 
 void CMainDialog::OnCloseWindow() {
-    SaveAndEnd(IDCANCEL, true);
-}
-
-void CMainDialog::OnTerminationRequest() {
-    SaveAndEnd(IDCANCEL, false);
+    SaveAndEnd(IDCANCEL);
 }
 
 void CMainDialog::OnExit() {
@@ -586,12 +234,12 @@ void CMainDialog::OnExit() {
 
 void CMainDialog::OnOK() {
     if (UpdateData(true)) {
-        SaveAndEnd(IDOK, true);
+        SaveAndEnd(IDOK);
     }
 }
 
 void CMainDialog::OnCancel() {
-    SaveAndEnd(IDCANCEL, true);
+    SaveAndEnd(IDCANCEL);
 }
 
 void CMainDialog::OnClose() {

@@ -76,7 +76,8 @@ public:
     CLinkArray& Links() override { return m_links; }
     CData& Data() override { return m_data; }
 
-    // The connect button, "Update", "Debug" and the entries of "Befehle".
+    // The connection controls and queries (MainDialogConnection.cpp): the connect button,
+    // "Update", "Debug" and the entries of "Befehle".
     void OnConnectButton();
     void OnConnect();
     void OnDisconnect();
@@ -87,15 +88,16 @@ public:
     void OnDebugButton();
     void OnCmd();
 
+    // The stores (MainDialogStores.cpp).
     // Settings from data.ini, links from links.dat, both in the start directory; a damaged
-    // store is reported once. False when links.dat was not there or could not be read.
+    // store is reported once. Leftovers of an earlier save that was killed go first. False
+    // when links.dat was not there or could not be read.
     bool LoadStores();
     // Writes both stores into the start directory now, waiting for the disk. A failure is
     // reported ("Error": which file, why); the previous files then stay as they were.
     bool SaveStores();
     // "reset Liste ": after the question, every link goes.
     void ResetList();
-    void OnClipboardCheck();
     // One slice of the stores' bytes for the background save; true once the batch is
     // whole. An empty batch starts a save; a list reset between slices starts it anew.
     bool SerializeStoresStep(CSaveBatch& batch);
@@ -103,12 +105,18 @@ public:
     // background).
     void StoresChanged();
 
+    // The link list (MainDialogLinks.cpp): the "Zwischenablage" box.
+    void OnClipboardCheck();
+
+    // The ways the window ends (MainDialog.cpp).
     // The close request (close box, Alt+F4): saves, then ends the window. When the save
     // fails the user may keep the window open.
     void OnCloseWindow();
-    // The system ends the program (a signal, the end of the desktop session): saves and
-    // ends without asking anything.
-    void OnTerminationRequest();
+    // The system ends the program (CProgramEnd: a signal, the end of the desktop session):
+    // saves the stores as they stand, once, and ends without asking anything; a failure
+    // goes to stderr. False when the save failed. Before the stores were read nothing is
+    // written (they would be replaced by the defaults).
+    bool OnTerminationRequest();
     // "Beenden".
     void OnExit();
 
@@ -140,14 +148,34 @@ protected:
     void OnClose() override;
 
 private:
+    // Where the window is in its life: what a save may write, and what its end still has
+    // to do.
+    enum class ELife {
+        kStarting,  // the stores are not read yet: a save would replace them with defaults
+        kRunning,
+        kClosing,  // the user's close is saving, or asking whether to end without it
+        kEnded,    // the window has ended: nothing more is saved
+    };
+
     CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                 IPasswordStore& passwords, std::unique_ptr<ISocketFactory> ownSockets,
                 ISocketFactory* sockets, QWidget* parent);
+
+    // Each concern routes its own commands, in its own file; the constructor calls them all.
+    void RouteWindowCommands();      // MainDialog.cpp
+    void RouteConnectionCommands();  // MainDialogConnection.cpp
+    void RouteStoreCommands();       // MainDialogStores.cpp
+    void RouteLinkCommands();        // MainDialogLinks.cpp
     void OnAbout();
     void OnNoAction();
+
     // Saves and, when that worked or the user agrees to lose the changes, ends with
     // `result`. False when the window stays open.
-    bool SaveAndEnd(int result, bool askOnFailure);
+    bool SaveAndEnd(int result);
+    // Closes the connection without a word and ends the modal run.
+    void EndWindow(int result);
+    // Serialises and writes both stores now, waiting for a save in flight first.
+    CSaveResult FlushStores();
     void ReportLoad(const CLoadResult& settings, const CLoadResult& links);
     void OnBackgroundSaveFailed(const CSaveResult& failure);
     void LoadPassword();
@@ -156,8 +184,7 @@ private:
     IPasswordStore& m_passwords;
     std::unique_ptr<CLinkListModel> m_listModel;
     std::unique_ptr<CSaveScheduler> m_saver;
-    bool m_bLoading = false;
-    bool m_bEnding = false;
+    ELife m_eLife = ELife::kStarting;
     bool m_bSaveFailureShown = false;  // one box per run of failed background saves
     std::string m_strStoredPassword;   // what the password store holds, as far as we know
     // A save serialises the links in slices between events. Links are only appended, or
