@@ -170,10 +170,14 @@ void CIncomingPane::Appended() {
     const bool reachedEnd = m_nPageEnd == m_nSeenEnd;
     m_nSeenEnd = hi;
     if (m_log.DropCount() != m_nSeenDrops) {
-        // Lines of the page may be gone: build it anew where the view is (at the top, when
-        // the lines in view were dropped).
-        Rebuild(TopLine());
-        return;
+        m_nSeenDrops = m_log.DropCount();
+        // Lines of the page may be gone (or the first kept one cut): build it anew where
+        // the view is, at the top when the lines in view went. A page that begins after
+        // the first kept line is as it was.
+        if (m_nPageFirst <= m_log.FirstLine() + 1) {
+            Rebuild(TopLine());
+            return;
+        }
     }
     if (!reachedEnd) return;
     // The line that was open (empty) takes the new text, and the lines after it follow.
