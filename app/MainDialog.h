@@ -1,6 +1,8 @@
 // The main window: the link list, the status line, the control bar and the menu. It owns
 // every long-lived object of the client, loads the stores at start and keeps them saved:
-// soon after every change, and whichever way the window ends.
+// soon after every change, and whichever way the window ends. One class over several files,
+// one per concern (named at each group below); a new concern brings a file of its own with
+// a Route...Commands that the constructor calls.
 #pragma once
 
 #include <QIcon>
@@ -53,6 +55,7 @@ public:
     // requests, so 0 shows "Proxy" and the button stays disabled.
     void SetStatusText(int state) override;
 
+    // The link list (MainDialogLinks.cpp).
     // The row of a link just appended to m_links (its m_iListID becomes its index).
     void InsertListEntry(CLink* link);
     // The server's report on the link changed: its row shows the new size, state and error,
@@ -62,10 +65,13 @@ public:
     // A new link in state "local" for the text, as it stands, with the current download
     // options; appended with its row, and saved soon. Nothing is sent.
     void AddLink(std::string url) override;
+    // The "Zwischenablage" box; the clipboard capture it switches joins this file.
+    void OnClipboardCheck();
+
+    // The connection (MainDialogConnection.cpp).
     // Hands the request to the connection when logged in or in proxy mode; false (nothing
     // sent, nothing shown) otherwise.
     bool SendToServer(int kind, std::string text) override;
-
     // What the connection asks of the window.
     using CDialog::MessageBox;
     void MessageBox(const std::string& text, const std::string& title, EMessageIcon icon) override;
@@ -76,8 +82,7 @@ public:
     CLinkArray& Links() override { return m_links; }
     CData& Data() override { return m_data; }
 
-    // The connection controls and queries (MainDialogConnection.cpp): the connect button,
-    // "Update", "Debug" and the entries of "Befehle".
+    // The connect button, "Update", "Debug" and the entries of "Befehle".
     void OnConnectButton();
     void OnConnect();
     void OnDisconnect();
@@ -104,9 +109,6 @@ public:
     // Something that the stores hold changed: they are saved soon (coalesced, in the
     // background).
     void StoresChanged();
-
-    // The link list (MainDialogLinks.cpp): the "Zwischenablage" box.
-    void OnClipboardCheck();
 
     // The ways the window ends (MainDialog.cpp).
     // The close request (close box, Alt+F4): saves, then ends the window. When the save

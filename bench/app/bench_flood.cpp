@@ -24,14 +24,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ProcessStatus.h"
 #include "app/MainDialog.h"
 #include "model/Data.h"
 #include "model/PasswordStore.h"
@@ -41,16 +40,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-long StatusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::size_t len = std::strlen(key);
-    while (std::getline(in, line)) {
-        if (line.compare(0, len, key) == 0) return std::atol(line.c_str() + len);
-    }
-    return 0;
-}
 
 double Mb(long kb) {
     return kb / 1024.0;
@@ -198,11 +187,11 @@ int RunScenario(bool blocks, int seconds, bool shown, int argc, char** argv) {
     result.boxes = boxes.m_nBoxes;
     std::filesystem::remove_all(dir);
 
-    std::printf("%-7s %s  %5.0f MB sent in %d s  RSS logged in %6.1f MB  max %7.1f MB  at end "
-                "%7.1f MB  peak %7.1f MB  boxes %ld\n",
-                blocks ? "blocks" : "status", shown ? "shown " : "hidden", result.receivedMb,
-                seconds, result.loggedInMb, result.maxMb, result.endMb, result.peakMb,
-                result.boxes);
+    std::printf(
+        "%-7s %s  %5.0f MB sent in %d s  RSS logged in %6.1f MB  max %7.1f MB  at end "
+        "%7.1f MB  peak %7.1f MB  boxes %ld\n",
+        blocks ? "blocks" : "status", shown ? "shown " : "hidden", result.receivedMb, seconds,
+        result.loggedInMb, result.maxMb, result.endMb, result.peakMb, result.boxes);
     std::printf("        RSS each second (MB):");
     for (double s : result.samples) std::printf(" %.0f", s);
     std::printf("\n");
