@@ -39,14 +39,12 @@ bool CMainDialog::LoadStores() {
     }
 
     CLinkArray loaded;
-    const CLoadResult links = LoadLinks(JoinPath(m_strStartDir, kLinksFileName), loaded);
+    // A loaded link's row is its index, whatever the file says.
+    const CLoadResult links =
+        LoadLinks(JoinPath(m_strStartDir, kLinksFileName), loaded, ELinkIds::kRowIndex);
     if (links.m_eState == CLoadResult::kOk || links.m_eState == CLoadResult::kDamaged) {
         m_links = std::move(loaded);
         ++m_iListGeneration;
-        // A loaded link's row is its index, whatever the file says.
-        for (std::size_t i = 0; i < m_links.size(); ++i) {
-            m_links[i]->m_iListID = static_cast<int>(i);
-        }
         m_listModel->RowsLoaded();
     }
     // From here on the stores hold what the user has: a save (the end of the program while
