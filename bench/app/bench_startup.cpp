@@ -286,26 +286,23 @@ int RunChild(const std::string& platform, const std::string& dir, long long spaw
                 << " step_max=" << stepMax << " step_over16=" << over
                 << " jump_med=" << Median(f->jumps) << " jump_max=" << jumpMax;
 
-            // What the coalesced save does on the UI thread before it hands the bytes over:
-            // the window's own serialiser, slice by slice, as the event loop runs it.
+            // What a full save of links.dat does on the UI thread before it hands the bytes
+            // over: the window's own serialiser, slice by slice, as the event loop runs it.
             std::vector<double> slices;
             std::vector<double> totals;
             std::size_t bytes = 0;
             for (int i = 0; i < 3; ++i) {
-                CSaveBatch batch;
-                bool whole = false;
+                std::vector<std::string> pieces;
+                auto step = CSaveScheduler::EStep::kMore;
                 const auto t0 = Clock::now();
-                while (!whole) {
+                while (step == CSaveScheduler::EStep::kMore) {
                     const auto t = Clock::now();
-                    whole = dlg.SerializeStoresStep(batch);
+                    step = dlg.SerializeLinksStep(pieces);
                     slices.push_back(Ms(t, Clock::now()));
                 }
                 totals.push_back(Ms(t0, Clock::now()));
                 bytes = 0;
-                for (const CSaveFile& file : batch) {
-                    bytes += file.bytes.size();
-                    for (const std::string& piece : file.tail) bytes += piece.size();
-                }
+                for (const std::string& piece : pieces) bytes += piece.size();
             }
             out << " save_slice_max=" << *std::max_element(slices.begin(), slices.end())
                 << " save_hold_med=" << Median(totals) << " save_bytes=" << bytes;
