@@ -123,8 +123,9 @@ void CSaveScheduler::Schedule() {
 
 bool CSaveScheduler::FoldDue() const {
     if (m_tNoFoldBefore >= 0 && Now() < m_tNoFoldBefore) return false;
-    return m_links.m_bFullSaveNeeded ||
-           m_links.m_nJournalBytes >= std::max(m_links.m_nLinksBytes, m_nFoldFloor);
+    const std::uint64_t at =
+        m_nFoldAt > 0 ? m_nFoldAt : std::max(m_links.m_nLinksBytes, kFoldFloorBytes);
+    return m_links.m_bFullSaveNeeded || m_links.m_nJournalBytes >= at;
 }
 
 void CSaveScheduler::Tick() {

@@ -61,9 +61,11 @@ public:
     ~CSaveScheduler() override;
 
     // The delay before the first save after a quiet spell, and the least time between the
-    // starts of two saves; the journal's length (at least) that makes the next save a full one.
+    // starts of two saves.
     void SetIntervals(int firstDelayMs, int minGapMs);
-    void SetFoldFloor(std::uint64_t bytes) { m_nFoldFloor = bytes; }
+    // The journal's length that makes the next save a full one, for tests and measurements
+    // (0: the length of links.dat, at least kFoldFloorBytes).
+    void SetFoldThreshold(std::uint64_t bytes) { m_nFoldAt = bytes; }
 
     // After the stores were read: where they go, what the disk holds of the list
     // (model/JournalFile.h), and how long links.dat is. Nothing is saved before.
@@ -152,7 +154,7 @@ private:
     std::unique_ptr<ISaveTarget> m_target;
     int m_iFirstDelayMs = kFirstDelayMs;
     int m_iMinGapMs = kMinGapMs;
-    std::uint64_t m_nFoldFloor = kFoldFloorBytes;
+    std::uint64_t m_nFoldAt = 0;
 
     // UI thread only.
     QTimer m_timer;

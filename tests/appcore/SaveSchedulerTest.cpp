@@ -233,7 +233,7 @@ TEST(SaveScheduler, SettingsAloneWriteOnlyDataIni) {
 // the save thread keeps it for the journal after the new file.
 TEST(SaveScheduler, GrownJournalMakesAFullSaveInSlices) {
     Fixture f(CJournalFile::CStart::kOpen, 100);
-    f.scheduler->SetFoldFloor(0);
+    f.scheduler->SetFoldThreshold(100);
     f.list.items = {1, 2, 3, 4, 5, 6, 7, 8};
     f.list.slice = 1;
     int ticksDuringSlices = 0;
@@ -264,7 +264,7 @@ TEST(SaveScheduler, GrownJournalMakesAFullSaveInSlices) {
 
 TEST(SaveScheduler, ResetUnderTheSlicesDropsThatFullSave) {
     Fixture f(CJournalFile::CStart::kOpen, 100);
-    f.scheduler->SetFoldFloor(0);
+    f.scheduler->SetFoldThreshold(100);
     f.list.items = {1, 2, 3, 4};
     f.list.slice = 1;
     f.list.resetUnderSlices = true;
