@@ -61,11 +61,13 @@ void CSaveScheduler::Start(std::unique_ptr<ISaveTarget> target, const CJournalFi
 }
 
 void CSaveScheduler::SettingsChanged() {
+    if (m_bOff) return;
     m_bSettingsDirty = true;
     Schedule();
 }
 
 void CSaveScheduler::LinksChanged(const std::function<bool(std::string& records)>& records) {
+    if (m_bOff) return;
     const CUiTime time(m_figures.m_dUiSeconds);
     const std::size_t before = m_links.m_pending.size();
     if (!records(m_links.m_pending)) {
@@ -80,7 +82,7 @@ void CSaveScheduler::LinksChanged(const std::function<bool(std::string& records)
 }
 
 void CSaveScheduler::LinksRewritten() {
-    if (m_target == nullptr) return;  // before the stores were read nothing has changed
+    if (m_target == nullptr || m_bOff) return;  // before the stores were read nothing changed
     // The records so far still go to the journal; after them it cannot follow the list.
     if (!m_links.m_pending.empty()) {
         Hand(CJob{CJob::kRecords, {}, std::move(m_links.m_pending), {}, m_links.m_tPendingSince});

@@ -66,6 +66,9 @@ public:
     // The journal's length that makes the next save a full one, for tests and measurements
     // (0: the length of links.dat, at least kFoldFloorBytes).
     void SetFoldThreshold(std::uint64_t bytes) { m_nFoldAt = bytes; }
+    // Off: changes are not saved at all (FlushNow still writes), for measuring what saving
+    // costs.
+    void SetSavingOff(bool off) { m_bOff = off; }
 
     // After the stores were read: where they go, what the disk holds of the list
     // (model/JournalFile.h), and how long links.dat is. Nothing is saved before.
@@ -155,6 +158,7 @@ private:
     int m_iFirstDelayMs = kFirstDelayMs;
     int m_iMinGapMs = kMinGapMs;
     std::uint64_t m_nFoldAt = 0;
+    bool m_bOff = false;
 
     // UI thread only.
     QTimer m_timer;

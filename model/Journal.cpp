@@ -2,6 +2,7 @@
 #include "model/Journal.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,52 @@ std::size_t BeginRecord(std::string& out, CJournal::EKind kind) {
     out.append(CJournal::kRecordFrame, '\0');
     out.push_back(static_cast<char>(kind));
     return start;
+}
+
+// The words that nearly every change of a link carries, each written as one byte.
+constexpr const char* kCommonTexts[] = {"local", "downloading", "finished",
+                                        "reget", "no error",    ""};
+constexpr std::uint8_t kTextFollows = 0;
+constexpr std::uint8_t kIntFollows = 0xFF;
+
+void PutText(std::string& out, CArchiveWriter& ar, const std::string& text) {
+    for (std::size_t i = 0; i < std::size(kCommonTexts); ++i) {
+        if (text == kCommonTexts[i]) {
+            out.push_back(static_cast<char>(i + 1));
+            return;
+        }
+    }
+    out.push_back(static_cast<char>(kTextFollows));
+    ar.WriteString(text);
+}
+
+bool GetText(CArchiveReader& ar, std::string_view body, std::string& text) {
+    const std::size_t at = body.size() - ar.Remaining();
+    if (ar.Remaining() < 1 || !ar.Skip(1)) return false;
+    const auto code = static_cast<std::uint8_t>(body[at]);
+    if (code == kTextFollows) return ar.ReadString(text);
+    if (code > std::size(kCommonTexts)) return false;
+    text = kCommonTexts[code - 1];
+    return true;
+}
+
+void PutSmallInt(std::string& out, CArchiveWriter& ar, int value) {
+    if (value == 0 || value == 1) {
+        out.push_back(static_cast<char>(value));
+        return;
+    }
+    out.push_back(static_cast<char>(kIntFollows));
+    ar.WriteInt(value);
+}
+
+bool GetSmallInt(CArchiveReader& ar, std::string_view body, int& value) {
+    const std::size_t at = body.size() - ar.Remaining();
+    if (ar.Remaining() < 1 || !ar.Skip(1)) return false;
+    const auto code = static_cast<std::uint8_t>(body[at]);
+    if (code == kIntFollows) return ar.ReadInt(value);
+    if (code > 1) return false;
+    value = code;
+    return true;
 }
 
 bool AllZero(std::string_view bytes) {
@@ -119,9 +166,10 @@ bool Apply(std::string_view body, CLinkArray& links) {
         case CJournal::kLinkChanged: {
             int id = 0, size = 0, reget = 0;
             std::string status, error;
+            const std::string_view payload = body.substr(1);
             if (!ar.ReadDWord(index) || !ar.ReadInt(id) || !ar.ReadInt(size) ||
-                !ar.ReadString(status) || !ar.ReadString(error) || !ar.ReadInt(reget) ||
-                ar.Remaining() != 0 || index >= links.size()) {
+                !GetText(ar, payload, status) || !GetText(ar, payload, error) ||
+                !GetSmallInt(ar, payload, reget) || ar.Remaining() != 0 || index >= links.size()) {
                 return false;
             }
             CLink& link = *links[index];
@@ -170,9 +218,9 @@ bool CJournal::AppendLinkChanged(std::string& out, std::size_t index, const CLin
     CArchiveWriter ar(out);
     ar.WriteInt(link.m_iID);
     ar.WriteInt(link.m_iSize);
-    ar.WriteString(link.m_strStatus);
-    ar.WriteString(link.m_strError);
-    ar.WriteInt(link.m_iReget);
+    PutText(out, ar, link.m_strStatus);
+    PutText(out, ar, link.m_strError);
+    PutSmallInt(out, ar, link.m_iReget);
     if (ar.Failed() || index > 0xFFFFFFFFu) {
         out.resize(start);
         return false;

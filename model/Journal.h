@@ -11,8 +11,10 @@
 //     u32 n (length of the body, at least 1)  u32 check = low 32 bits of XXH64(body)
 //     body: u8 kind, then
 //       1 link added:   u32 index, the link's whole record as links.dat holds it
-//       2 link changed: u32 index, i32 job ID, i32 size, string state word, string error
-//                       text, i32 reget mark
+//       2 link changed: u32 index, i32 job ID, i32 size, text state word, text error text,
+//                       small reget mark; a "text" is one byte: 1 "local", 2 "downloading",
+//                       3 "finished", 4 "reget", 5 "no error", 6 "" (empty), or 0 and a
+//                       string; a "small" is one byte 0 or 1, or 0xFF and an i32
 //       3 list reset:   nothing (the list is empty afterwards)
 //       4 folded:       u64 size, u64 hash of a new links.dat that holds every change of
 //                       this journal before offset u64 `from` (a record boundary); written

@@ -225,6 +225,7 @@ TEST(Journal, ResetAndAppendedLinksInOneJournal) {
     add("http://h/eins");
     add("http://h/zwei");
     expected[0]->SetState(55, 0, "downloading", "no error");
+    expected[0]->m_iReget = -7;  // neither 0 nor 1: written in full
     EXPECT_TRUE(CJournal::AppendLinkChanged(j, 0, *expected[0]));
     add("http://h/drei");
 
