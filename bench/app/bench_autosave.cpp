@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +55,10 @@ bool RunUntil(const std::function<bool()>& done, double boundSeconds) {
     return true;
 }
 
+bool Idle(const CMainDialog& w) {
+    return !w.m_connection.m_bBusy && !w.m_connection.m_bTransmitting;
+}
+
 struct CPhase {
     double seconds = 0;
     std::size_t requests = 0;
@@ -78,7 +83,9 @@ CPhase Measure(CMainDialog& w, std::size_t& replies, const std::function<void()>
     RunUntil(over, boundSeconds);
     p.seconds = clock.elapsed() / 1000.0;
     p.requests = replies - firstReply;
-    RunUntil([&] { return !w.Saver().IsUnsaved(); }, 60);
+    // What the changes of the batch cost to the disk: written until the disk holds them
+    // (a batch cut short by its time bound goes on, and is measured until the bound).
+    if (Idle(w)) RunUntil([&] { return !w.Saver().IsUnsaved(); }, 60);
     p.untilSavedSeconds = clock.elapsed() / 1000.0;
     p.writtenBytes = static_cast<double>(IoBytes("write_bytes:") - written);
     const CSaveScheduler::CFigures after = w.Saver().Figures();
@@ -90,19 +97,17 @@ CPhase Measure(CMainDialog& w, std::size_t& replies, const std::function<void()>
 
 struct CRun {
     std::size_t n = 0;
+    double linksBytes = 0;
     bool saving = true;
     CPhase submission, status;
     double exitSeconds = 0;
     bool ok = false;
 };
 
-bool Idle(const CMainDialog& w) {
-    return !w.m_connection.m_bBusy && !w.m_connection.m_bTransmitting;
-}
-
 CRun RunOne(const std::string& master, const fs::path& folder, std::size_t n, bool saving) {
     CRun run;
     run.n = n;
+    run.linksBytes = static_cast<double>(fs::file_size(fs::path(master) / kLinksFileName));
     run.saving = saving;
     std::error_code ec;
     fs::remove_all(folder, ec);
@@ -152,10 +157,15 @@ CRun RunOne(const std::string& master, const fs::path& folder, std::size_t n, bo
 }
 
 void Print(const char* batch, const CRun& r, const CPhase& p) {
-    std::printf("%9zu %-11s %-4s %9zu %9.0f %9.2f %9.2f %8.2f%% %9.2f %6llu\n", r.n, batch,
-                r.saving ? "on" : "off", p.requests, p.requests / p.seconds,
-                p.writtenBytes / 1e6 / p.untilSavedSeconds, p.writtenBytes / 1e6,
-                100.0 * p.uiSeconds / p.seconds, p.longestWait,
+    const double rate = p.writtenBytes / 1e6 / p.untilSavedSeconds;
+    // Over a batch long enough for full saves: each one writes links.dat once the journal has
+    // grown to its size (4 MiB at least). Batches that held a full save show it already.
+    const double threshold =
+        std::max(r.linksBytes, static_cast<double>(CSaveScheduler::kFoldFloorBytes));
+    const double longRun = p.fullSaves > 0 ? rate : rate * (1 + r.linksBytes / threshold);
+    std::printf("%9zu %-11s %-4s %9zu %9.0f %9.2f %9.2f %9.2f %8.2f%% %9.2f %6llu\n", r.n, batch,
+                r.saving ? "on" : "off", p.requests, p.requests / p.seconds, rate, longRun,
+                p.writtenBytes / 1e6, 100.0 * p.uiSeconds / p.seconds, p.longestWait,
                 static_cast<unsigned long long>(p.fullSaves));
 }
 
@@ -209,8 +219,8 @@ int main(int argc, char** argv) {
 
     std::printf("bench_autosave: stores in %s, kavex-sim on port %d\n\n", folder.c_str(),
                 sim.ServerPort());
-    std::printf("%9s %-11s %-4s %9s %9s %9s %9s %9s %9s %6s\n", "links", "batch", "save",
-                "requests", "req/s", "MB/s", "MB", "UI share", "wait s", "full");
+    std::printf("%9s %-11s %-4s %9s %9s %9s %9s %9s %9s %9s %6s\n", "links", "batch", "save",
+                "requests", "req/s", "MB/s", "long MB/s", "MB", "UI share", "wait s", "full");
     std::vector<CRun> runs;
     for (const std::size_t n : sizes) {
         const std::string master = folder + "/master-" + std::to_string(n);
@@ -243,9 +253,11 @@ int main(int argc, char** argv) {
         }
     }
     std::printf(
-        "\n  MB/s: written by this process from the batch's start until every change was on\n"
-        "  disk, over that time; UI share: of the batch's time; wait: the longest time from a\n"
-        "  change to the disk holding it; full: links.dat written whole during the batch\n");
+        "\n  MB/s: written by this process (write_bytes) from the batch's start until every\n"
+        "  change was on disk, over that time; long MB/s: the same over a batch long enough\n"
+        "  for its full saves of links.dat (one per journal as long as links.dat); UI share:\n"
+        "  of the batch's time; wait: the longest time from a change to the disk holding it;\n"
+        "  full: links.dat written whole during the batch\n");
     sim.Stop();
     if (ownFolder) {
         std::error_code ec;
