@@ -30,6 +30,7 @@ void CClientApp::SetUpApplication(QApplication& app, QTranslator& qtTranslator) 
 bool CClientApp::InitInstance() {
     CMainDialog dialog(m_messageBoxes, m_fileDialogs, m_passwords);
     dialog.SetStartDir(m_strStartDir);
+    dialog.SetNotifier(m_pNotifier);
     CTerminationSignals termination;
     QObject::connect(&termination, &CTerminationSignals::TerminationRequested, &dialog,
                      [&dialog] { dialog.OnTerminationRequest(); });

@@ -555,14 +555,13 @@ void CServerConnection::GetReplyStep(const char* reply, bool reget) {
     if (m_iActual < 0 || m_iActual >= static_cast<int>(links.size())) return;
     CLink& link = *links[m_iActual];
     const int id = ReadNumber(WordAt(reply, 1));
+    link.SetReget(0);
     if (reget) {
-        link.SetState(id, 0, "reget", "no error");
+        ApplyReport(link, id, 0, "reget", "no error");
     } else {
         std::string status = WordAt(reply, 2);
-        link.SetState(id, 0, std::move(status), WordAt(reply, 3));
+        ApplyReport(link, id, 0, std::move(status), WordAt(reply, 3));
     }
-    link.SetReget(0);
-    m_pMainDialog->UpdateListEntry(link);
     ++m_iActual;
     ++m_uBatchSteps;
     SubmitNextLink();
@@ -576,9 +575,7 @@ void CServerConnection::StatusReplyStep(const char* reply) {
     std::string error = WordAt(reply, 6);
     if (m_bTransmitting) {
         if (m_iUpdate < 0 || m_iUpdate >= static_cast<int>(links.size())) return;
-        CLink& link = *links[m_iUpdate];
-        link.SetState(id, size, std::move(status), std::move(error));
-        m_pMainDialog->UpdateListEntry(link);
+        ApplyReport(*links[m_iUpdate], id, size, std::move(status), std::move(error));
         ++m_iUpdate;
         ++m_uBatchSteps;
         SendUpdate();
@@ -586,9 +583,17 @@ void CServerConnection::StatusReplyStep(const char* reply) {
     }
     const int index = FindLinkByID(id);
     if (index < 0) return;
-    CLink& link = *links[index];
+    ApplyReport(*links[index], id, size, std::move(status), std::move(error));
+}
+
+void CServerConnection::ApplyReport(CLink& link, int id, int size, std::string status,
+                                    std::string error) {
+    const bool wasFinished = link.m_strStatus == "finished";
     link.SetState(id, size, std::move(status), std::move(error));
     m_pMainDialog->UpdateListEntry(link);
+    if (!wasFinished && link.m_strStatus == "finished") {
+        m_pMainDialog->LinkFinished(link);
+    }
 }
 
 void CServerConnection::OnSocketConnected() {

@@ -135,6 +135,9 @@ private:
     // Word `index` of the reply, through the reused word buffer.
     std::string WordAt(const char* reply, int index);
 
+    // Writes the server's report into the link and tells the window, which also hears of a
+    // link that the report finishes.
+    void ApplyReport(CLink& link, int id, int size, std::string status, std::string error);
     void GetReplyStep(const char* reply, bool reget);
     void StatusReplyStep(const char* reply);
 
