@@ -17,6 +17,9 @@ void CClientApp::SetUpApplication(QApplication& app, QTranslator& qtTranslator) 
     QApplication::setApplicationName(QStringLiteral("kavex-client"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kavex Client"));
     QApplication::setApplicationVersion(QStringLiteral("2.0"));
+    // The name of the installed menu entry (and of its icon): Wayland desktops match the
+    // window to its entry by it, and the desktop's notices name it.
+    QApplication::setDesktopFileName(QStringLiteral("org.kavex.client"));
     QApplication::setWindowIcon(CResources::LoadIcon(128));
     // Without the translation the standard buttons read "&Yes", "&No", "Cancel".
     if (qtTranslator.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -69,15 +70,19 @@ void CDesktopNotifier::Send(const CWaiting& notice) {
     // File names and error texts come from the server: shown as markup, they must read as
     // the text they are.
     const QString body = m_bMarkup ? notice.body.toHtmlEscaped() : notice.body;
+    // The program's menu entry, whose icon is named as it is.
+    const QString entry = QGuiApplication::desktopFileName();
     QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("kavex-client"));
+    if (!entry.isEmpty()) {
+        hints.insert(QStringLiteral("desktop-entry"), entry);
+    }
     hints.insert(QStringLiteral("category"), notice.error ? QStringLiteral("transfer.error")
                                                           : QStringLiteral("transfer.complete"));
     QDBusMessage call =
         QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
                                        QLatin1String(kInterface), QStringLiteral("Notify"));
-    call << QStringLiteral("Kavex Client") << 0u << QStringLiteral("kavex-client") << notice.summary
-         << body << QStringList() << hints << -1;
+    call << QGuiApplication::applicationDisplayName() << 0u << entry << notice.summary << body
+         << QStringList() << hints << -1;
     // The answer (the notice's number) is of no use here; an error answer is dropped.
     m_bus.send(call);
 }

@@ -1,6 +1,8 @@
 // Notices through the desktop's notification service (org.freedesktop.Notifications on the
-// session bus). Every call is asynchronous, so a slow or missing service never holds up the
-// window; without a bus or a service nothing happens and nothing is printed.
+// session bus), under the application's display name and with the icon of its menu entry
+// (QGuiApplication::desktopFileName). Every call is asynchronous, so a slow or missing
+// service never holds up the window; without a bus or a service nothing happens and
+// nothing is printed.
 #pragma once
 
 #include <QDBusConnection>

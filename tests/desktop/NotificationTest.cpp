@@ -147,8 +147,8 @@ TEST_F(NotificationTest, OneNoticePerLinkThatAReplyFinishes) {
         EXPECT_EQ(done.summary, QString::fromUtf8("Download fertig: Grüße.zip"));
         EXPECT_EQ(done.body, QString());
         EXPECT_EQ(done.appName, QStringLiteral("Kavex Client"));
-        EXPECT_EQ(done.icon, QStringLiteral("kavex-client"));
-        EXPECT_EQ(done.hints.value("desktop-entry").toString(), QStringLiteral("kavex-client"));
+        EXPECT_EQ(done.icon, QStringLiteral("org.kavex.client"));
+        EXPECT_EQ(done.hints.value("desktop-entry").toString(), QStringLiteral("org.kavex.client"));
         EXPECT_EQ(done.hints.value("category").toString(), QStringLiteral("transfer.complete"));
 
         // The next batch asks only for the second link, which fails. Its error comes from
