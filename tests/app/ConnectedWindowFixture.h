@@ -58,9 +58,7 @@ protected:
     void WriteDownloadDir(const std::string& dir) {
         CData data;
         data.SetDownloadOptions(dir, 6, 3, 5);
-        std::string bytes;
-        ASSERT_TRUE(SettingsToBytes(data, bytes));
-        Write("data.ini", bytes);
+        WriteSettings(data);
     }
 
     // A links.dat of links the server has taken already ("downloading", with these job IDs

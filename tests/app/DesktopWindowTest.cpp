@@ -243,9 +243,7 @@ TEST_F(AutoUpdateTest, NoBatchOnceTheBoxIsCleared) {
 TEST_F(AutoUpdateTest, NoBatchInProxyMode) {
     CData data;
     data.SetServer("srv", 5560, "ich", "", true, "proxy.example", 3128);
-    std::string bytes;
-    ASSERT_TRUE(SettingsToBytes(data, bytes));
-    Write("data.ini", bytes);
+    WriteSettings(data);
     RunScripted([&](CMainDialog& w) {
         UseTestClock(w);
         // A submission batch through the proxy has gone over the list (nothing to submit),

@@ -103,6 +103,13 @@ protected:
         f.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
 
+    // A data.ini that holds `data`.
+    void WriteSettings(const CData& data) const {
+        std::string bytes;
+        ASSERT_TRUE(SettingsToBytes(data, bytes));
+        Write("data.ini", bytes);
+    }
+
     // Runs a fresh window in the start folder; `act` runs once the modal loop runs and must
     // end the window (or the test does, after it). Returns DoModal's result.
     int Run(const std::function<void(CMainDialog&)>& act, bool useStartDir = true) {
