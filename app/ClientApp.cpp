@@ -6,6 +6,7 @@
 #include <QTranslator>
 
 #include "app/MainDialog.h"
+#include "platform/ProgramEnd.h"
 #include "platform/Resources.h"
 #include "platform/TerminationSignals.h"
 
@@ -31,12 +32,26 @@ void CClientApp::SetUpApplication(QApplication& app, QTranslator& qtTranslator) 
 }
 
 bool CClientApp::InitInstance() {
+    m_iExitCode = 0;
+    // Made before the window and gone after it: a signal that comes while the window is
+    // built or its start-up box is open ends the program too.
+    CProgramEnd end;
+    CTerminationSignals termination;
+    QObject::connect(&termination, &CTerminationSignals::TerminationRequested, &end,
+                     &CProgramEnd::Request, Qt::DirectConnection);
     CMainDialog dialog(m_messageBoxes, m_fileDialogs, m_passwords);
     dialog.SetStartDir(m_strStartDir);
     dialog.SetNotifier(m_pNotifier);
-    CTerminationSignals termination;
-    QObject::connect(&termination, &CTerminationSignals::TerminationRequested, &dialog,
-                     [&dialog] { dialog.OnTerminationRequest(); });
+    // The window saves before the boxes close, so what they would have changed stays as it
+    // was (a "reset Liste " answered by the signal keeps the list).
+    QObject::connect(
+        &end, &CProgramEnd::Requested, &dialog,
+        [this, &dialog] {
+            if (!dialog.OnTerminationRequest()) {
+                m_iExitCode = 1;
+            }
+        },
+        Qt::DirectConnection);
     m_pMainWnd = &dialog;
     dialog.DoModal();
     m_pMainWnd = nullptr;

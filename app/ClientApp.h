@@ -26,10 +26,14 @@ public:
     // Where the window's notices for finished downloads go; none (the default): no notices.
     void SetNotifier(INotifier* notifier) { m_pNotifier = notifier; }
 
-    // Runs the whole program: the main window, until it ends; the system's requests to end
-    // (SIGTERM, SIGINT, SIGHUP, the end of the session) close it like its close box, saving
-    // first. Returns false, as the program then ends.
+    // Runs the whole program: the main window, until it ends. The system's requests to end
+    // (SIGTERM, SIGINT, SIGHUP, the end of the session) end it whatever is open, also during
+    // the start-up: the stores are saved as they stand, the boxes and dialogs close as
+    // cancelled (CProgramEnd). Returns false, as the program then ends.
     bool InitInstance();
+    // The process's exit status after InitInstance: 0, or 1 when the system ended the
+    // program and its save failed (the reason went to stderr).
+    int ExitCode() const { return m_iExitCode; }
 
     // The running main window (nullptr outside InitInstance), for tests.
     CMainDialog* MainWindow() const { return m_pMainWnd; }
@@ -41,4 +45,5 @@ private:
     std::string m_strStartDir;
     INotifier* m_pNotifier = nullptr;
     CMainDialog* m_pMainWnd = nullptr;
+    int m_iExitCode = 0;
 };

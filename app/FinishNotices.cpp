@@ -3,7 +3,10 @@
 
 #include <utility>
 
-#include "app/WindowText.h"
+#include "app/UiText.h"
+
+using UiText::Format;
+using UiText::Number;
 
 CFinishNotices::CFinishNotices(INotifier& notifier, std::function<bool()> batchRunning,
                                QObject* parent)
@@ -65,8 +68,8 @@ CDesktopNotice CFinishNotices::Compose(const CGroup& group) {
         }
         return notice;
     }
-    const std::string done = std::to_string(group.m_nDone);
-    const std::string failed = std::to_string(group.m_nFailed);
+    const std::string done = Number(group.m_nDone);
+    const std::string failed = Number(group.m_nFailed);
     if (group.m_nFailed == 0) {
         notice.m_strSummary = Format("%s Downloads fertig", done);
     } else if (group.m_nDone == 0) {
@@ -87,8 +90,7 @@ CDesktopNotice CFinishNotices::Compose(const CGroup& group) {
         }
     }
     if (total > group.m_listed.size()) {
-        notice.m_strBody +=
-            Format("\nund %s weitere", std::to_string(total - group.m_listed.size()));
+        notice.m_strBody += Format("\nund %s weitere", Number(total - group.m_listed.size()));
     }
     return notice;
 }

@@ -1,6 +1,8 @@
 // The main window: the link list, the status line, the control bar and the menu. It owns
 // every long-lived object of the client, loads the stores at start and keeps them saved:
-// soon after every change, and whichever way the window ends.
+// soon after every change, and whichever way the window ends. One class over several files,
+// one per concern (named at each group below); a new concern brings a file of its own with
+// a Route...Commands that the constructor calls.
 #pragma once
 
 #include <QIcon>
@@ -76,6 +78,7 @@ public:
     // requests, so 0 shows "Proxy" and the button stays disabled.
     void SetStatusText(int state) override;
 
+    // The link list and the intake of links (MainDialogLinks.cpp).
     // The row of a link just appended to m_links (its m_iListID becomes its index).
     void InsertListEntry(CLink* link);
     // The server's report on the link changed: its row shows the new size, state and error,
@@ -88,10 +91,24 @@ public:
     // Links made elsewhere (an import), appended in one go: their rows come in one insertion
     // and the stores hear of one change, however many there are.
     void AppendLinks(CLinkArray links);
+    // "Zwischenablage": ticked, the clipboard's text becomes the starting point and the
+    // timer runs; cleared, the timer stops.
+    void OnClipboardCheck();
+    // The clipboard timer: a text the clipboard newly holds with the link prefix becomes a
+    // link, and the submission batch is asked to start.
+    void OnTimer(unsigned id);
+    CClipboardWatcher& ClipboardWatcher() { return *m_clipboard; }
+
+    // The list's context menu (MainDialogListMenu.cpp): a right click on a row, and its two
+    // commands; both act on the link at the selection mark.
+    void OnListRightClick(int row, const QPoint& clientPos);
+    void OnUpdateLink();
+    void OnReget();
+
+    // The connection (MainDialogConnection.cpp).
     // Hands the request to the connection when logged in or in proxy mode; false (nothing
     // sent, nothing shown) otherwise.
     bool SendToServer(int kind, std::string text) override;
-
     // What the connection asks of the window.
     using CDialog::MessageBox;
     void MessageBox(const std::string& text, const std::string& title, EMessageIcon icon) override;
@@ -127,8 +144,9 @@ public:
     void OnDebugButton();
     void OnCmd();
 
-    // "Optionen": server, download options, password, program paths; "Programme": Ftp and
-    // Telnet. Confirmed settings are saved soon, like every other change.
+    // The settings (MainDialogSettings.cpp). "Optionen": server, download options,
+    // password, program paths; "Programme": Ftp and Telnet. Confirmed settings are saved
+    // soon, like every other change.
     void OnServerSettings();
     void OnDownloadOptions();
     void OnChangePassword();
@@ -136,32 +154,23 @@ public:
     void OnFtp();
     void OnTelnet();
 
+    // Links and jobs in and out (MainDialogTransfer.cpp): "LGet" and "Store" of the
+    // "Befehle" menu, "Datei" > "Exportieren" and "Datei" > "Importieren" > "Link - File".
+    void OnLget();
+    void OnStore();
+    void OnExport();
+    void OnImportLinkFile();
+
+    // The stores (MainDialogStores.cpp).
     // Settings from data.ini, links from links.dat, both in the start directory; a damaged
-    // store is reported once. False when links.dat was not there or could not be read.
+    // store is reported once. Leftovers of an earlier save that was killed go first. False
+    // when links.dat was not there or could not be read.
     bool LoadStores();
     // Writes both stores into the start directory now, waiting for the disk. A failure is
     // reported ("Error": which file, why); the previous files then stay as they were.
     bool SaveStores();
     // "reset Liste ": after the question, every link goes.
     void ResetList();
-    // "Zwischenablage": ticked, the clipboard's text becomes the starting point and the
-    // timer runs; cleared, the timer stops.
-    void OnClipboardCheck();
-    // The clipboard timer: a text the clipboard newly holds with the link prefix becomes a
-    // link, and the submission batch is asked to start.
-    void OnTimer(unsigned id);
-    // The list's context menu on a right click on a row, and its two commands; both act on
-    // the link at the selection mark.
-    void OnListRightClick(int row, const QPoint& clientPos);
-    void OnUpdateLink();
-    void OnReget();
-    // "LGet" and "Store" of the "Befehle" menu.
-    void OnLget();
-    void OnStore();
-    // "Datei" > "Exportieren" and "Datei" > "Importieren" > "Link - File".
-    void OnExport();
-    void OnImportLinkFile();
-    CClipboardWatcher& ClipboardWatcher() { return *m_clipboard; }
     // One slice of the stores' bytes for the background save; true once the batch is
     // whole. An empty batch starts a save; a list reset between slices starts it anew.
     bool SerializeStoresStep(CSaveBatch& batch);
@@ -169,12 +178,15 @@ public:
     // background).
     void StoresChanged();
 
+    // The ways the window ends (MainDialog.cpp).
     // The close request (close box, Alt+F4): saves, then ends the window. When the save
     // fails the user may keep the window open.
     void OnCloseWindow();
-    // The system ends the program (a signal, the end of the desktop session): saves and
-    // ends without asking anything.
-    void OnTerminationRequest();
+    // The system ends the program (CProgramEnd: a signal, the end of the desktop session):
+    // saves the stores as they stand, once, and ends without asking anything; a failure
+    // goes to stderr. False when the save failed. Before the stores were read nothing is
+    // written (they would be replaced by the defaults).
+    bool OnTerminationRequest();
     // "Beenden".
     void OnExit();
 
@@ -211,14 +223,39 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Where the window is in its life: what a save may write, and what its end still has
+    // to do.
+    enum class ELife {
+        kStarting,  // the stores are not read yet: a save would replace them with defaults
+        kRunning,
+        kClosing,  // the user's close is saving, or asking whether to end without it
+        kEnded,    // the window has ended: nothing more is saved
+    };
+
     CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                 IPasswordStore& passwords, std::unique_ptr<ISocketFactory> ownSockets,
                 ISocketFactory* sockets, QWidget* parent);
+
+    // Each concern routes its own commands, in its own file; the constructor calls them all.
+    void RouteWindowCommands();      // MainDialog.cpp
+    void RouteConnectionCommands();  // MainDialogConnection.cpp
+    void RouteStoreCommands();       // MainDialogStores.cpp
+    void RouteLinkCommands();        // MainDialogLinks.cpp
+    void RouteTransferCommands();    // MainDialogTransfer.cpp
+    void RouteSettingsCommands();    // MainDialogSettings.cpp
+    void RouteDesktopCommands();     // MainDialogDesktop.cpp
     void OnAbout();
     void OnNoAction();
+
+    // The window is closing or has ended: long work under way (an export, an import) stops.
+    bool IsEnding() const { return m_eLife == ELife::kClosing || m_eLife == ELife::kEnded; }
     // Saves and, when that worked or the user agrees to lose the changes, ends with
     // `result`. False when the window stays open.
-    bool SaveAndEnd(int result, bool askOnFailure);
+    bool SaveAndEnd(int result);
+    // Closes the connection without a word and ends the modal run.
+    void EndWindow(int result);
+    // Serialises and writes both stores now, waiting for a save in flight first.
+    CSaveResult FlushStores();
     void ReportLoad(const CLoadResult& settings, const CLoadResult& links);
     void OnBackgroundSaveFailed(const CSaveResult& failure);
     // The password's way between the record, the keyring and a login that waits for it
@@ -230,8 +267,7 @@ private:
     void StartProgram(const std::string& commandLine, const char* standard);
     void SetUpClipboardCapture();
     // "Auto-Update", the notices and the window's size and place (MainDialogDesktop.cpp):
-    // wired in the constructor, restored from the user's configuration at start.
-    void SetUpDesktop();
+    // restored from the user's configuration at start.
     void RestoreDesktopState();
     // The columns' widths for the list's outer width: 30, 15, 25 and 29 per cent.
     static std::vector<int> ListColumnWidths(int listWidth);
@@ -256,8 +292,7 @@ private:
     std::unique_ptr<CUserPreferences> m_preferences;
     std::unique_ptr<CAutoUpdate> m_autoUpdate;
     std::unique_ptr<CFinishNotices> m_finishNotices;
-    bool m_bLoading = false;
-    bool m_bEnding = false;
+    ELife m_eLife = ELife::kStarting;
     bool m_bSaveFailureShown = false;  // one box per run of failed background saves
     // A save serialises the links in slices between events. Links are only appended, or
     // all removed at once: a reset (counted in m_iListGeneration) makes the slices start

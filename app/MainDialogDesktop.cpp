@@ -10,17 +10,13 @@
 #include "app/FinishNotices.h"
 #include "app/LinkListModel.h"
 #include "app/MainDialog.h"
+#include "app/MainDialogIds.h"
 #include "app/UserPreferences.h"
 #include "platform/ListCtrl.h"
 
-namespace {
+using namespace MainDialogIds;
 
-// The check box "Auto-Update": an id of the program's own, apart from the template's.
-constexpr int kIdAutoUpdate = 1100;
-
-}  // namespace
-
-void CMainDialog::SetUpDesktop() {
+void CMainDialog::RouteDesktopCommands() {
     m_preferences = std::make_unique<CUserPreferences>();
     m_autoUpdate = std::make_unique<CAutoUpdate>(
         [this] {

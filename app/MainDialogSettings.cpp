@@ -4,9 +4,14 @@
 #include <QTimer>
 
 #include "app/MainDialog.h"
+#include "app/MainDialogIds.h"
 #include "app/PasswordKeeper.h"
-#include "app/WindowText.h"
+#include "app/UiText.h"
 #include "platform/ProgramLauncher.h"
+
+using namespace MainDialogIds;
+using UiText::Format;
+using UiText::Text;
 
 namespace {
 
@@ -16,6 +21,16 @@ std::string WaitingForKeyring() {
 }
 
 }  // namespace
+
+void CMainDialog::RouteSettingsCommands() {
+    OnCommand(kCmdServer, [this] { OnServerSettings(); });
+    OnCommand(kCmdDownload, [this] { OnDownloadOptions(); });
+    OnCommand(kCmdPassword, [this] { OnChangePassword(); });
+    OnCommand(kCmdPrograms, [this] { OnProgramPaths(); });
+    OnCommand(kCmdFtp, [this] { OnFtp(); });
+    OnCommand(kCmdTelnet, [this] { OnTelnet(); });
+    WirePasswordKeeper();
+}
 
 void CMainDialog::WirePasswordKeeper() {
     connect(m_passwordKeeper.get(), &CPasswordKeeper::PasswordReady, this,

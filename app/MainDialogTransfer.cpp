@@ -15,11 +15,17 @@
 #include <vector>
 
 #include "app/MainDialog.h"
+#include "app/MainDialogIds.h"
 #include "app/ProgressRunner.h"
-#include "app/WindowText.h"
+#include "app/UiText.h"
 #include "model/LinkFile.h"
 #include "net/CommandText.h"
 #include "platform/Win1252.h"
+
+using namespace MainDialogIds;
+using UiText::Format;
+using UiText::PathText;
+using UiText::Text;
 
 namespace {
 
@@ -122,6 +128,13 @@ std::string CMainDialog::ChosenPathText(const CFileDialogResult& chosen) {
     return chosen.m_bEncodable ? chosen.m_strPath : PathText(chosen.m_strNativePath);
 }
 
+void CMainDialog::RouteTransferCommands() {
+    OnCommand(kCmdImportLinkFile, [this] { OnImportLinkFile(); });
+    OnCommand(kCmdExport, [this] { OnExport(); });
+    OnCommand(kCmdLget, [this] { OnLget(); });
+    OnCommand(kCmdStore, [this] { OnStore(); });
+}
+
 void CMainDialog::OnLget() {
     if (m_lgetDialog.DoModal() != IDOK) {
         return;
@@ -151,7 +164,7 @@ void CMainDialog::OnExport() {
     request.m_bSave = true;
     request.m_bOverwritePrompt = true;
     const CFileDialogResult chosen = m_fileDialogs.Run(request);
-    if (!chosen.m_bAccepted || m_bEnding) {
+    if (!chosen.m_bAccepted || IsEnding()) {
         return;
     }
     ExportToFile(chosen, static_cast<EExportSelection>(m_exportDialog.m_iWhich),
@@ -191,11 +204,11 @@ bool CMainDialog::ExportToFile(const CFileDialogResult& chosen, EExportSelection
             }
             return written ? CProgressRunner::EStep::kDone : CProgressRunner::EStep::kWait;
         },
-        [this] { return m_bEnding; });
+        [this] { return IsEnding(); });
     if (worker.joinable()) {
         worker.join();
     }
-    if (!finished || m_bEnding) {
+    if (!finished || IsEnding()) {
         return false;
     }
     if (!result.m_bOk) {
@@ -213,7 +226,7 @@ void CMainDialog::OnImportLinkFile() {
     request.m_pOwner = this;
     request.m_bSave = false;
     const CFileDialogResult chosen = m_fileDialogs.Run(request);
-    if (!chosen.m_bAccepted || m_bEnding) {
+    if (!chosen.m_bAccepted || IsEnding()) {
         return;
     }
     CImportJob job;
@@ -241,7 +254,7 @@ void CMainDialog::OnImportLinkFile() {
     }
     job.options = NewLinkOptions();
     m_data.SetDownloadDir(remembered);
-    if (m_bEnding) {
+    if (IsEnding()) {
         return;  // the window ended while the question was open
     }
 
@@ -253,12 +266,12 @@ void CMainDialog::OnImportLinkFile() {
             fraction = job.permille / 1000.0;
             return job.finished ? CProgressRunner::EStep::kDone : CProgressRunner::EStep::kWait;
         },
-        [this] { return m_bEnding; });
+        [this] { return IsEnding(); });
     if (!finished) {
         job.cancelled = true;
     }
     worker.join();
-    if (!finished || m_bEnding) {
+    if (!finished || IsEnding()) {
         return;
     }
     if (job.error != 0) {

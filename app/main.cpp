@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include <csignal>
 #include <cstdio>
 
 #include "app/ClientApp.h"
@@ -11,6 +12,9 @@
 #include "platform/QtMessageBoxService.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit makes a save fail with EFBIG, reported like a full disk, instead of
+    // killing the program with the user's unsaved changes.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QTranslator qtTranslator;
     CClientApp::SetUpApplication(app, qtTranslator);
@@ -32,5 +36,5 @@ int main(int argc, char** argv) {
             "womöglich nicht gespeichert.\n",
             stderr);
     }
-    return 0;
+    return client.ExitCode();
 }

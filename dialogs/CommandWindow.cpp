@@ -3,19 +3,24 @@
 #include "dialogs/CommandWindow.h"
 
 #include "dialogs/CommandWindowHost.h"
+#include "dialogs/IncomingPane.h"
 #include "platform/DataExchange.h"
 #include "platform/Win1252.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextCursor>
 #include <QTextDocument>
+
+const char* const CCommandWindow::kDroppedNote =
+    "[\xC4ltere Antworten wurden verworfen; hier stehen nur die neuesten.]";
 
 CCommandWindow::CCommandWindow(IMessageBoxService& messageBoxes, QWidget* parent)
     : CDialog(kTemplateId, messageBoxes, parent) {
     OnCommand(kIdGet, [this] { OnGet(); });
     OnCommand(kIdSend, [this] { OnSend(); });
 }
+
+CCommandWindow::~CCommandWindow() = default;
 
 bool CCommandWindow::CreateHidden() {
     if (GetDlgItem(kIdInput) != nullptr) return true;
@@ -33,7 +38,7 @@ void CCommandWindow::DoDataExchange(CDataExchange& dx) {
     // The panes are read-only and their members are the record: reading them back would only
     // cost time with a long text and turn a reply's bare CR or LF into CR LF.
     if (!dx.SaveAndValidate()) {
-        dx.Text(kIdIncoming, m_strIncoming);
+        if (m_pIncomingPane != nullptr) m_pIncomingPane->Refresh();
         dx.Text(kIdOutgoing, m_strOutgoing);
     }
 }
@@ -47,6 +52,10 @@ bool CCommandWindow::OnInitDialog() {
             // Appending must not keep a second copy of every reply for undo.
             pane->document()->setUndoRedoEnabled(false);
         }
+    }
+    if (QPlainTextEdit* pane = IncomingPane()) {
+        m_pIncomingPane =
+            std::make_unique<CIncomingPane>(m_incoming, *pane, Win1252::ToQString(kDroppedNote));
     }
     // Neither button may become the default as the focus passes over it: Enter in the input
     // line closes the window and must never send the line by accident.
@@ -70,14 +79,19 @@ void CCommandWindow::OnSend() {
 }
 
 void CCommandWindow::AppendIncoming(const std::string& text) {
-    m_strIncoming += text;
-    m_strIncoming += "\r\n";
-    QPlainTextEdit* pane = IncomingPane();
-    if (pane == nullptr) return;  // not built yet: building writes the whole record
-    // A cursor of our own at the end: the view stays where the user left it.
-    QTextCursor end(pane->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(Win1252::ToQString(text + "\r\n"));
+    m_incoming.Append(text);
+    // Not built yet: building shows the whole log.
+    if (m_pIncomingPane != nullptr) m_pIncomingPane->Appended();
+}
+
+std::string CCommandWindow::Incoming() const {
+    std::string text;
+    if (m_incoming.Dropped()) {
+        text = kDroppedNote;
+        text += "\r\n";
+    }
+    text += m_incoming.Text();
+    return text;
 }
 
 void CCommandWindow::OnOK() {

@@ -2,10 +2,13 @@
 // and reads every reply since the program started. Modeless, built hidden, closed by hiding.
 #pragma once
 
+#include "dialogs/ReplyLog.h"
 #include "platform/Dialog.h"
 
+#include <memory>
 #include <string>
 
+class CIncomingPane;
 class ICommandWindowHost;
 class QPlainTextEdit;
 
@@ -20,7 +23,11 @@ public:
     static constexpr int kIdGet = 1012;
     static constexpr int kIdSend = 1013;
 
+    // The line at the top of the incoming pane once older replies were dropped.
+    static const char* const kDroppedNote;
+
     explicit CCommandWindow(IMessageBoxService& messageBoxes, QWidget* parent = nullptr);
+    ~CCommandWindow() override;
 
     void SetMainDialog(ICommandWindowHost* pMainDialog) { m_pMainDialog = pMainDialog; }
 
@@ -30,17 +37,20 @@ public:
     void ShowWindow();
 
     // Adds the reply and a line break to the incoming pane, also while the window is
-    // hidden. Appends to the pane only: the cost does not grow with the text already there,
-    // and what the user is typing in the input line stays as it is.
+    // hidden. The pane keeps the most recent replies, up to the log's limit; the cost does
+    // not grow with the text already there, and neither the view nor what the user is
+    // typing in the input line moves.
     void AppendIncoming(const std::string& text);
 
     void OnGet();
     void OnSend();
 
-    // The line as last taken over, everything appended since start, and the outgoing pane's
-    // member (nothing writes it).
+    // The line as last taken over, the incoming pane's text (the note when replies were
+    // dropped, then the kept replies, each ended by CR LF), and the outgoing pane's member
+    // (nothing writes it).
     const std::string& Input() const { return m_strInput; }
-    const std::string& Incoming() const { return m_strIncoming; }
+    std::string Incoming() const;
+    const CReplyLog& IncomingLog() const { return m_incoming; }
     const std::string& Outgoing() const { return m_strOutgoing; }
 
 protected:
@@ -54,7 +64,8 @@ private:
     QPlainTextEdit* IncomingPane() const;
 
     std::string m_strInput;
-    std::string m_strIncoming;
+    CReplyLog m_incoming;  // the one record of the replies; the pane shows a page of it
+    std::unique_ptr<CIncomingPane> m_pIncomingPane;
     std::string m_strOutgoing;
     ICommandWindowHost* m_pMainDialog = nullptr;
 };

@@ -3,13 +3,16 @@
 // byte is on disk.
 #include "model/Stores.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -152,6 +155,49 @@ CLoadResult LoadStore(const std::string& path, Parse parse) {
 
 std::atomic<unsigned> g_tempCounter{0};
 
+// The temporary file of a save is ".<store>" + kTempInfix + "<pid>-<n>" beside the store.
+constexpr std::string_view kTempInfix = ".tmp-";
+
+// A run of decimal digits as our own writer prints a number: no sign, no leading zero
+// (other than "0" itself), at most `max`. Returns false for anything else.
+bool ParseNumber(std::string_view digits, unsigned long long max, unsigned long long& value) {
+    if (digits.empty() || digits.size() > 20 || (digits.size() > 1 && digits[0] == '0')) {
+        return false;
+    }
+    value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return false;
+        const unsigned long long next = value * 10 + static_cast<unsigned>(c - '0');
+        if (next / 10 != value || next > max) return false;
+        value = next;
+    }
+    return true;
+}
+
+// The writer's process id when `fileName` is the temporary file of a save of `store`.
+bool TempFileOwner(std::string_view fileName, std::string_view store, pid_t& pid) {
+    if (fileName.size() < 1 + store.size() + kTempInfix.size() || fileName[0] != '.' ||
+        fileName.substr(1, store.size()) != store ||
+        fileName.substr(1 + store.size(), kTempInfix.size()) != kTempInfix) {
+        return false;
+    }
+    const std::string_view rest = fileName.substr(1 + store.size() + kTempInfix.size());
+    const auto dash = rest.find('-');
+    unsigned long long process = 0;
+    unsigned long long counter = 0;
+    if (dash == std::string_view::npos || !ParseNumber(rest.substr(0, dash), INT_MAX, process) ||
+        !ParseNumber(rest.substr(dash + 1), UINT_MAX, counter) || process == 0) {
+        return false;
+    }
+    pid = static_cast<pid_t>(process);
+    return true;
+}
+
+bool ProcessRuns(pid_t pid) {
+    // EPERM: it runs, as another user.
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
 // Creates a temporary file beside `path`, lets `fill(fd)` write it (returning 0 or an errno
 // value), flushes it, and renames it over `path`. On failure the temporary file goes.
 template <typename Fill>
@@ -166,8 +212,8 @@ CSaveResult WriteThroughTemp(const std::string& path, bool flushToDisk, Fill fil
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         char suffix[64];
-        std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%u", static_cast<long>(::getpid()),
-                      g_tempCounter.fetch_add(1));
+        std::snprintf(suffix, sizeof suffix, "%.*s%ld-%u", static_cast<int>(kTempInfix.size()),
+                      kTempInfix.data(), static_cast<long>(::getpid()), g_tempCounter.fetch_add(1));
         temp = (slash == std::string::npos ? std::string() : dir + "/") + "." + base + suffix;
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return Failure(path, errno);
@@ -374,6 +420,11 @@ std::string MoveDamagedAside(const std::string& path, std::string& error) {
         const std::string target = n == 1 ? stem : stem + "-" + std::to_string(n);
         const int err = RenameNoReplace(path, target);
         if (err == 0) {
+            // Only a file: a folder without its x bit could not even be looked into.
+            struct stat st {};
+            if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                ::chmod(target.c_str(), S_IRUSR | S_IWUSR);
+            }
             error.clear();
             return target;
         }
@@ -390,4 +441,25 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     if (dir.back() == '/') return dir + name;
     return dir + "/" + name;
+}
+
+std::vector<std::string> RemoveStaleTempFiles(const std::string& dir,
+                                              const std::vector<std::string>& names) {
+    std::vector<std::string> removed;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return removed;
+    while (const dirent* entry = ::readdir(d)) {
+        const std::string_view fileName = entry->d_name;
+        pid_t pid = 0;
+        const bool ours = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+            return TempFileOwner(fileName, name, pid);
+        });
+        if (!ours || ProcessRuns(pid)) continue;
+        const std::string path = JoinPath(dir, std::string(fileName));
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) removed.emplace_back(fileName);
+    }
+    ::closedir(d);
+    return removed;
 }

@@ -109,9 +109,18 @@ CSaveResult WriteFileAtomically(const std::string& path, const std::vector<std::
                                 bool flushToDisk = true);
 
 // Moves a damaged store aside as "<path>.damaged-YYYYMMDD-HHMMSS" (local time), adding
-// "-2", "-3"... when that name is taken; an existing file is never replaced. Returns the
-// new path, or an empty string with `error` set.
+// "-2", "-3"... when that name is taken; an existing file is never replaced. A file moved
+// aside becomes readable by its owner only: an old data.ini may hold a password. Returns
+// the new path, or an empty string with `error` set.
 std::string MoveDamagedAside(const std::string& path, std::string& error);
+
+// Removes what saves that were killed between writing and renaming left in `dir`: regular
+// files named exactly as WriteFileAtomically names its temporary files for one of `names`
+// (".<name>.tmp-<pid>-<n>"), whose process is gone. The file of a process that still runs
+// (its save may be under way) stays, and so does every other name. Returns the file names
+// removed.
+std::vector<std::string> RemoveStaleTempFiles(const std::string& dir,
+                                              const std::vector<std::string>& names);
 
 // dir + '/' + name (no doubled separator when dir already ends in one; empty dir: name).
 std::string JoinPath(const std::string& dir, const std::string& name);

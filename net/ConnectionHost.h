@@ -18,8 +18,9 @@ public:
 
     // A box owned by the main window, with an OK button. Texts are Windows-1252. Shown for:
     // connect failures ("Es konnte keine Verbindung ..."), the login's outcome, the end of a
-    // logged-in connection, every proxy answer ("INFO"), the Var, Users and Version replies,
-    // DumpMode, and requests that cannot go out or got no answer.
+    // logged-in connection, every proxy answer to a request ("INFO"), the answers to the Var,
+    // Users and Version commands, DumpMode, and requests that cannot go out or got no answer.
+    // A reply that answers no request opens none.
     virtual void MessageBox(const std::string& text, const std::string& title,
                             EMessageIcon icon) = 0;
     // 1: the server accepted the login ("Verbunden", button "Trennen"). 0: no connection
@@ -29,7 +30,8 @@ public:
     // A direct connect attempt has begun; the button reads "Trennen" until SetStatusText
     // reports its outcome (1 after the login, 0 when it fails or is cancelled).
     virtual void ConnectStarted() = 0;
-    // Every reply after the login, as received (proxy answers unwrapped).
+    // Every reply after the login, as received (proxy answers unwrapped), whether it answers a
+    // request or not.
     virtual void AppendIncoming(const std::string& text) = 0;
     // The link's server state changed: redraw its row.
     virtual void UpdateListEntry(CLink& link) = 0;

@@ -1,33 +1,37 @@
 // The client's one link to the server: the login over a direct connection, or one proxy
-// connection per command; the framing of messages both ways, the reply grammar and the two
+// connection per command; the sending of requests, the handling of their replies and the two
 // reply-driven batches that submit links and poll their state.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
 #include "net/ConnectionHost.h"
+#include "net/ReplyFramer.h"
+#include "net/ReplyGrammar.h"
+#include "net/RequestInFlight.h"
 #include "net/Socket.h"
-
-// Copies word `index` of `src` into `dest` (at most size - 1 characters, NUL-ended) and
-// returns true, or leaves `dest` empty and returns false when there is no such word. Words
-// are split at spaces; a word opening with a double quote runs to the next quote; an LF ends
-// a word, and after an unquoted word it ends the text. `dest` may be `src` itself.
-bool GetWord(char* dest, const char* src, int index, int size);
 
 // The main window constructs it with the socket factory, wires itself in with SetMainDialog
 // and hands every request to SendCommand. The connect button: while IsOpen() (an attempt is
 // under way or a direct connection stands, logged in or not) a press calls OnClose(10);
 // otherwise OpenConnection(). The label follows ConnectStarted and SetStatusText of the host.
+//
+// Replies pass three stages: the framer cuts the received bytes into replies, each with the
+// position it arrived at; the record of the request in flight decides whether a reply is its
+// answer; and only an answer acts (boxes, links, the next request of a batch). A reply that
+// answers nothing is echoed to the command window and does nothing else, BYE apart, which
+// always ends the connection that carried it; while a direct connection awaits its login,
+// every reply is judged as the login's.
 class CServerConnection : public ISocketEvents {
 public:
     // Each connect attempt on one port gives up after this long, so a host that drops
     // packets costs at most ten times this before the user hears of it.
     static constexpr int kConnectTimeoutMs = 3000;
-    // A reply that grows this long without its NUL is handled as it stands, so the buffer
-    // stays bounded whatever the peer sends.
-    static constexpr std::size_t kMaxReplySize = 64 * 1024;
+    static constexpr std::size_t kMaxReplySize = CReplyFramer::kMaxReplySize;
     // The connection tries the configured port and the ones after it, this many in all.
     static constexpr int kPortCount = 10;
     // The request kinds of SendCommand.
@@ -42,13 +46,14 @@ public:
 
     void SetMainDialog(IConnectionHost* host);
     // Clears the batch state (no batch, no request outstanding, both positions 0): for the
-    // close of a logged-in connection and the list reset. Replies still owed at this point
-    // are stale: when they come they are echoed, but they move no batch and change no link.
+    // close of a logged-in connection and the list reset. A reply still owed at this point
+    // answers a request of the list just reset: when it comes it is echoed, but it moves no
+    // batch and changes no link.
     void ResetBatch(int ignored);
 
     // Starts connecting to the server (asynchronously) and logs in once connected. True
     // when logged in already, in proxy mode, while an attempt is under way, or when the
-    // attempt has begun; false when no socket could be made (the user has been told).
+    // attempt has begun; false when no attempt could begin (the user has been told).
     bool OpenConnection();
     void HandleLoginReply(const std::string& text);
     // The host has the password now (see IConnectionHost::PasswordReady): the login or the
@@ -66,11 +71,6 @@ public:
     // 3 the status batch. Refused silently while not logged in outside proxy mode, or while a
     // request or a batch is outstanding.
     void SendCommand(int kind, std::string text);
-    // In proxy mode: wraps `text` in the HEAD envelope, replaces it with the envelope, hands
-    // it to SendThroughProxy and returns true (also when the request had to be refused, with
-    // a message). False outside proxy mode, with `text` unchanged.
-    bool BuildProxyEnvelope(std::string& text);
-    void SendThroughProxy(std::string envelope);
 
     void SubmitNextLink();
     void SendUpdate();
@@ -92,6 +92,11 @@ public:
                m_passwordWait.m_bLogin;
     }
     bool IsLoggedIn() const { return m_bLoggedIn; }
+    // The request whose reply is awaited (kind None when none is): for the tests' and the
+    // fuzz target's checks that at most one is ever outstanding.
+    const CRequestInFlight& RequestInFlight() const;
+    // Bytes the framer holds, for the same checks.
+    std::size_t BytesHeld() const { return m_framer.Held(); }
 
     // The socket's events.
     void OnSocketConnected() override;
@@ -113,65 +118,70 @@ private:
     // What the one socket currently is.
     enum class ESocket { None, DirectConnecting, Direct, ProxyConnecting, Proxy };
 
-    // One reply, whole: echo, keywords, batch steps. A stale reply (one owed to a request
-    // from before the last ResetBatch) is echoed but moves no batch and changes no link.
-    void HandleReply(std::string text, bool fromProxy, bool stale);
-    // Settles the reply just framed against the replies still owed and tells whether it is
-    // stale. `continuation`: the rest of a reply that was cut at kMaxReplySize, which owes
-    // nothing of its own and is as stale as its start.
-    bool TakeOwedReply(bool continuation);
-    // Takes the complete replies out of the buffer and handles them in order.
-    void ProcessBuffer();
-    void ClearBuffer();
-    // Sends one message directly or through the proxy; when nothing can go out, the request
-    // is ended so the gate opens again.
-    void SendMessage(std::string text);
+    // Sending (ServerConnection.cpp).
+    // Sends one request's text directly or through the proxy and notes it as the request in
+    // flight; when nothing can go out, the request is ended so the gate opens again.
+    void SendRequest(std::string text, CRequestInFlight request);
+    // Wraps the command in the envelope and sends it over a new proxy connection.
+    void SendThroughProxy(const std::string& command, CRequestInFlight request);
+    // The request has gone out on the current socket: from here on it awaits its reply.
+    void Owe(CRequestInFlight request);
     // Releases the socket without any event and forgets what belonged to it.
     void ReleaseSocket();
     // A request that can get no reply any more: the gate opens again.
     void EndRequest();
+    // The proxy connection's request still awaits its response.
+    bool ProxyRequestOpen() const;
     void ShowBox(const std::string& text, const std::string& title, EMessageIcon icon);
     int LinkCount() const;
-    // Word `index` of the reply, through the reused word buffer.
-    std::string WordAt(const char* reply, int index);
 
+    // Replies (ServerConnectionReplies.cpp).
+    // Takes the complete replies out of the framer and handles them in order, also those
+    // that arrive while an earlier one shows a box.
+    void HandleFramedReplies();
+    void HandleReply(const CFramedReply& framed, bool fromProxy);
+    CReplyFacts FactsOf(const std::string& text, const CFramedReply& framed, unsigned socket);
+    // The request the reply answers, taken off the owed ones; kind None when it answers none
+    // (or one of a list since reset, which it settles).
+    CRequestInFlight DecideReply(const CReplyFacts& facts, bool fromProxy);
+    // Echo, the proxy's INFO box, BYE, and what the reply does as the answer to `answered`.
+    void ApplyReply(const std::string& text, const CReplyFacts& facts,
+                    const CRequestInFlight& answered, bool fromProxy);
+    void ApplyCommandReply(const std::string& text, const CReplyFacts& facts);
+    // The answer to a GET, REGET or STATUS of a batch: its link updated, the next request.
+    void BatchReplyStep(const std::string& text, const CReplyFacts& facts,
+                        const CRequestInFlight& request);
     // Writes the server's report into the link and tells the window, which also hears of a
     // link that the report finishes.
     void ApplyReport(CLink& link, int id, int size, std::string status, std::string error);
-    void GetReplyStep(const char* reply, bool reget);
-    void StatusReplyStep(const char* reply);
+    void EndBatch();
+    // Word `index` of the reply, through the reused word buffer.
+    std::string WordAt(const std::string& reply, int index);
 
     ISocketFactory& m_factory;
     std::unique_ptr<ISocket> m_pSocket;
     ESocket m_eSocket = ESocket::None;
-    // Bumped whenever the socket goes, so bytes of a gone connection are never handled.
-    unsigned m_uGeneration = 0;
-    std::string m_strBuffer;
-    // Start of the bytes not yet handled, and how far they have been searched for an end.
-    std::size_t m_nStart = 0;
-    std::size_t m_nScanned = 0;
-    // The bytes that go out once the socket stands: the login or the envelope (both hold the
-    // password, so they are wiped as soon as they are sent or dropped).
+    // Bumped whenever the socket goes: a reply names the socket it came on, and a request the
+    // socket it went out on, so nothing of a gone connection ever meets the next one.
+    unsigned m_uSocketSerial = 0;
+    CReplyFramer m_framer;
+    // The bytes that go out once the socket stands (the login or the envelope: both hold the
+    // password, so they are wiped as soon as they are sent or dropped) and the request they
+    // carry.
     std::string m_strPending;
+    CRequestInFlight m_pendingRequest;
+    // The requests sent on the current socket whose replies are still owed, oldest first.
+    // The gate lets one out at a time, so this is the one request in flight; only after a
+    // list reset do the requests of the earlier list stand before it, whose replies the
+    // server sends first (it answers in order) and which are applied to nothing.
+    std::deque<CRequestInFlight> m_owed;
+    // Bumped by ResetBatch: the list the requests are made for.
+    unsigned m_uListGeneration = 0;
     std::string m_strHost;
     int m_iPort = 0;
     int m_iPortOffset = 0;
-    // The proxy connection has delivered its answer.
-    bool m_bProxyAnswered = false;
     // Set while replies are handled, so bytes arriving from inside a modal box queue up.
     bool m_bInReceive = false;
-    // Bumped by every batch step, to tell whether a reply advanced the batch.
-    unsigned m_uBatchSteps = 0;
-    // The protocol carries no request IDs, so replies are matched to requests by count:
-    // every request sent on the current connection owes one reply, the oldest first. Those
-    // owed when the batch was reset are stale; they are the oldest of the owed ones.
-    int m_iOwedReplies = 0;
-    int m_iStaleReplies = 0;
-    // Bumped by ResetBatch, to tell whether a reset happened while a reply was shown.
-    unsigned m_uResets = 0;
-    // The last reply was cut at kMaxReplySize: the next one is its rest.
-    bool m_bReplyCut = false;
-    bool m_bCutReplyStale = false;
     // Word buffer reused for every reply.
     char m_szWord[4096];
     // What waits for the host's password: a login, or one proxy request (the gate stays
@@ -180,6 +190,7 @@ private:
         bool m_bLogin = false;
         bool m_bRequest = false;
         std::string m_strCommand;
+        CRequestInFlight m_request;
     };
     CPasswordWait m_passwordWait;
 };

@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+// The code a connect reports for a port outside 1 to 65535 (the number Windows Sockets uses
+// for an address that cannot be assigned, so a user's report reads as before).
+constexpr int kErrorBadPort = 10049;
+
 class ISocketEvents {
 public:
     virtual ~ISocketEvents() = default;
@@ -26,8 +30,12 @@ public:
     // Starts a connect; exactly one of OnSocketConnected and OnSocketConnectFailed follows,
     // never from inside this call. An attempt that takes longer than timeoutMs fails.
     virtual void Connect(const std::string& host, int port, int timeoutMs) = 0;
-    // Queues the bytes for sending; false when the socket is not connected.
+    // Queues the bytes for sending; false when nothing can go out: the socket is not
+    // connected, or the connection broke. SendError then tells why.
     virtual bool Send(const std::string& bytes) = 0;
+    // The error number of the last Send that returned false: the system's errno of the
+    // broken connection, or ENOTCONN when the socket was not connected.
+    virtual int SendError() const = 0;
     // Closes the socket; no event is delivered after Close returns.
     virtual void Close() = 0;
 };

@@ -15,12 +15,14 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/DataExchange.h"
 #include "platform/ListCtrl.h"
 #include "platform/MenuTemplate.h"
 #include "platform/MessageBoxService.h"
+#include "platform/ProgramEnd.h"
 #include "platform/Resources.h"
 #include "platform/Win1252.h"
 
@@ -287,12 +289,16 @@ QAction* CDialog::MenuAction(int command) const {
 }
 
 int CDialog::DoModal() {
+    // While the program ends no dialog starts; one open when it ends closes as cancelled.
+    if (CProgramEnd::IsEnding()) {
+        return IDCANCEL;
+    }
     if (!Create()) {
         return -1;
     }
     OnInitDialog();
-    const int result = exec();
-    return result == QDialog::Rejected ? IDCANCEL : result;
+    const std::optional<int> result = CProgramEnd::RunModal(*this);
+    return !result || *result == QDialog::Rejected ? IDCANCEL : *result;
 }
 
 bool CDialog::CreateModeless() {

@@ -34,7 +34,8 @@ public:
 
     // Runs the dialog modally: builds the window on first use, calls OnInitDialog, and
     // returns the result given to EndDialog (IDOK, IDCANCEL, ...), or -1 when the window
-    // could not be built.
+    // could not be built. IDCANCEL without a run while the program ends (CProgramEnd), and
+    // when its end closed the dialog.
     virtual int DoModal();
     // Builds the window without showing it and calls OnInitDialog (a modeless dialog shows
     // itself later). False when the template is missing or broken (see BuildError).

@@ -24,3 +24,18 @@ std::string IMessageBoxService::ApplicationName() {
     }
     return Win1252::FromQStringPercentEncoded(name);
 }
+
+int IMessageBoxService::ClosedAnswer(unsigned type) {
+    switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+        case MB_YESNOCANCEL:
+        case MB_RETRYCANCEL:
+            return IDCANCEL;
+        case MB_YESNO:
+            return IDNO;
+        case MB_ABORTRETRYIGNORE:
+            return IDABORT;
+        default:
+            return IDOK;
+    }
+}

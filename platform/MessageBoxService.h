@@ -27,6 +27,10 @@ public:
 
     // The title of boxes built without one.
     static std::string ApplicationName();
+    // What closing a box of this type answers, as Escape does: Cancel or No, Abort for
+    // Abort/Retry/Ignore, OK when OK is its only button. Also the answer of a box that the
+    // program's end closed, or that opens while the program is ending.
+    static int ClosedAnswer(unsigned type);
 
 protected:
     virtual int Show(const CMessageBoxRequest& request) = 0;

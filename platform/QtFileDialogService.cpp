@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 
+#include "platform/ProgramEnd.h"
 #include "platform/Win1252.h"
 
 CFileDialogResult CQtFileDialogService::Run(const CFileDialogRequest& request) {
@@ -26,7 +27,8 @@ CFileDialogResult CQtFileDialogService::Run(const CFileDialogRequest& request) {
     if (!request.m_strFileName.empty()) {
         dialog.selectFile(Win1252::ToQString(request.m_strFileName));
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    // Closed because the program ends counts as cancelled.
+    if (CProgramEnd::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
     return Accepted(dialog.selectedFiles().constFirst());

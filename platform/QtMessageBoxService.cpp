@@ -3,32 +3,30 @@
 
 #include <QMessageBox>
 
+#include <optional>
+
+#include "platform/ProgramEnd.h"
 #include "platform/Win1252.h"
 
 int CQtMessageBoxService::Show(const CMessageBoxRequest& request) {
     using B = QMessageBox::StandardButton;
+    const int closed = ClosedAnswer(request.m_uType);
     QMessageBox::StandardButtons buttons = B::Ok;
-    B escape = B::Ok;
     switch (request.m_uType & MB_TYPEMASK) {
         case MB_OKCANCEL:
             buttons = B::Ok | B::Cancel;
-            escape = B::Cancel;
             break;
         case MB_ABORTRETRYIGNORE:
             buttons = B::Abort | B::Retry | B::Ignore;
-            escape = B::Abort;
             break;
         case MB_YESNOCANCEL:
             buttons = B::Yes | B::No | B::Cancel;
-            escape = B::Cancel;
             break;
         case MB_YESNO:
             buttons = B::Yes | B::No;
-            escape = B::No;
             break;
         case MB_RETRYCANCEL:
             buttons = B::Retry | B::Cancel;
-            escape = B::Cancel;
             break;
         default:
             break;
@@ -54,8 +52,16 @@ int CQtMessageBoxService::Show(const CMessageBoxRequest& request) {
                     Win1252::ToQString(request.m_strText), buttons, request.m_pOwner);
     // Texts from the server are shown as they are, never read as markup.
     box.setTextFormat(Qt::PlainText);
+    const B escape = closed == IDCANCEL  ? B::Cancel
+                     : closed == IDNO    ? B::No
+                     : closed == IDABORT ? B::Abort
+                                         : B::Ok;
     box.setEscapeButton(escape);
-    switch (box.exec()) {
+    const std::optional<int> chosen = CProgramEnd::RunModal(box);
+    if (!chosen) {
+        return closed;  // the program ends: as if the box had been closed
+    }
+    switch (*chosen) {
         case B::Ok:
             return IDOK;
         case B::Cancel:
@@ -71,6 +77,6 @@ int CQtMessageBoxService::Show(const CMessageBoxRequest& request) {
         case B::No:
             return IDNO;
         default:
-            return escape == B::Ok ? IDOK : IDCANCEL;
+            return closed;
     }
 }

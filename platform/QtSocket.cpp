@@ -242,7 +242,10 @@ void CQtSocket::OnReadable() {
 }
 
 bool CQtSocket::Send(const std::string& bytes) {
-    if (m_state != EState::Connected || m_fd < 0) return false;
+    if (m_state != EState::Connected || m_fd < 0) {
+        m_iSendError = ENOTCONN;
+        return false;
+    }
     const bool idle = m_strQueue.empty();
     m_strQueue += bytes;
     if (!idle) return true;  // the write notifier is already waiting for room
@@ -252,6 +255,7 @@ bool CQtSocket::Send(const std::string& bytes) {
         return true;
     }
     // Broken under our feet: tell it as a close, but from the loop, not from this call.
+    m_iSendError = error;
     const int attempt = m_iAttempt;
     ReleaseDescriptor();
     m_state = EState::Idle;

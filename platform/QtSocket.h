@@ -48,6 +48,7 @@ public:
 
     void Connect(const std::string& host, int port, int timeoutMs) override;
     bool Send(const std::string& bytes) override;
+    int SendError() const override { return m_iSendError; }
     // Bytes still queued in user space (the kernel's buffer was full) are dropped.
     void Close() override;
 
@@ -78,6 +79,7 @@ private:
     QSocketNotifier* m_pReadNotifier = nullptr;
     QSocketNotifier* m_pWriteNotifier = nullptr;
     std::string m_strQueue;
+    int m_iSendError = 0;
     // Set while OnSocketData runs; a break found meanwhile waits in m_iPendingClose.
     bool m_bDelivering = false;
     int m_iPendingClose = -1;

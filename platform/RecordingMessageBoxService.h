@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/MessageBoxService.h"
@@ -12,6 +13,10 @@ public:
     // The answers of the next boxes, in order. When the script is empty a box is answered
     // with its first button (OK, Yes, Abort or Retry), as Enter would.
     void Answer(int button) { m_answers.push_back(button); }
+    // The next box stays open while `during` runs (a nested event loop, a signal that comes
+    // meanwhile), as a real box would; then it is answered from the script. A box open
+    // when the program's end is requested, or opened after it, answers as if closed.
+    void WhileOpen(std::function<void()> during) { m_during.push_back(std::move(during)); }
 
     const std::vector<CMessageBoxRequest>& Boxes() const { return m_boxes; }
     void Clear();
@@ -21,5 +26,6 @@ protected:
 
 private:
     std::deque<int> m_answers;
+    std::deque<std::function<void()>> m_during;
     std::vector<CMessageBoxRequest> m_boxes;
 };

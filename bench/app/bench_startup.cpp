@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessStatus.h"
 #include "app/ClientApp.h"
 #include "app/MainDialog.h"
 #include "model/Data.h"
@@ -51,16 +52,6 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-long StatusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::size_t len = std::strlen(key);
-    while (std::getline(in, line)) {
-        if (line.compare(0, len, key) == 0) return std::atol(line.c_str() + len);
-    }
-    return 0;
 }
 
 double Median(std::vector<double> v) {

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -122,6 +123,7 @@ public:
         m_bytes += static_cast<long>(bytes.size());
         return m_inner->Send(bytes);
     }
+    int SendError() const override { return m_inner->SendError(); }
     void Close() override { m_inner->Close(); }
 
 private:
@@ -145,6 +147,18 @@ public:
 private:
     CQtSocketFactory m_real;
 };
+
+// A blocking send of all the bytes; false when the connection broke.
+bool SendAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t sent = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        done += static_cast<std::size_t>(sent);
+    }
+    return true;
+}
 
 // One blocking TCP connection: send a message with its NUL, read up to the reply's NUL.
 class CBlockingClient {
@@ -175,13 +189,7 @@ public:
         std::string out = message;
         out += '\0';
         bytesSent += static_cast<long>(out.size());
-        std::size_t done = 0;
-        while (done < out.size()) {
-            const ssize_t sent = ::send(m_fd, out.data() + done, out.size() - done, MSG_NOSIGNAL);
-            if (sent < 0 && errno == EINTR) continue;
-            if (sent <= 0) return false;
-            done += static_cast<std::size_t>(sent);
-        }
+        if (!SendAll(m_fd, out)) return false;
         for (;;) {
             const std::size_t nul = m_buffer.find('\0');
             if (nul != std::string::npos) {
@@ -354,6 +362,119 @@ private:
     long m_blockingSubmitBytes = 0;
 };
 
+// A peer that logs the client in and then floods it, as a broken or hostile server might:
+// random 64 KiB blocks (a NUL now and then, so replies of every length up to the bound and
+// beyond), then short STATUS replies nobody asked for, then it closes. It runs on its own
+// thread with blocking sockets, so it sends exactly as fast as the client reads.
+class CFloodPeer {
+public:
+    static constexpr long long kRandomBytes = 320LL * 1024 * 1024;
+    static constexpr long kStatusReplies = 2000000;
+
+    ~CFloodPeer() {
+        if (m_thread.joinable()) m_thread.join();
+        if (m_listener >= 0) ::close(m_listener);
+    }
+    bool Start(std::string& error) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 ||
+            ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_listener, 1) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            error = "flood peer: " + std::string(std::strerror(errno));
+            return false;
+        }
+        m_iPort = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Run(); });
+        return true;
+    }
+    int Port() const { return m_iPort; }
+
+private:
+    void Run() {
+        const int fd = ::accept(m_listener, nullptr, nullptr);
+        if (fd < 0) return;
+        char c = 1;
+        while (c != '\0' && ::recv(fd, &c, 1, 0) == 1) {
+        }
+        bool ok = SendAll(fd, std::string("LOGIN OK") + '\0');
+        // Letters without 'b', so no random reply reads as the server's BYE.
+        std::vector<std::string> blocks(8, std::string(64 * 1024, ' '));
+        unsigned seed = 7;
+        for (std::string& block : blocks) {
+            for (char& ch : block) {
+                seed = seed * 1103515245u + 12345u;
+                const unsigned r = (seed >> 8) % 1024;
+                ch = r == 0 ? '\0' : r < 100 ? ' ' : static_cast<char>('c' + r % 24);
+            }
+        }
+        for (long long sent = 0; ok && sent < kRandomBytes; sent += 64 * 1024)
+            ok = SendAll(fd, blocks[(sent / (64 * 1024)) % blocks.size()]);
+        std::string statuses;
+        for (int i = 0; i < 1000; ++i)
+            statuses += "STATUS 123 \"f\" 50% 1000 downloading \"no error\"" + std::string(1, '\0');
+        for (long i = 0; ok && i < kStatusReplies; i += 1000) ok = SendAll(fd, statuses);
+        ::close(fd);
+    }
+    int m_listener = -1;
+    int m_iPort = 0;
+    std::thread m_thread;
+};
+
+// Resident memory of this process in KiB, from /proc.
+long ResidentKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
+    }
+    std::fclose(status);
+    return kib;
+}
+
+// The connection under the flood: what it handled, how long it took, and its memory.
+bool RunFlood(std::string& report) {
+    CFloodPeer peer;
+    if (!peer.Start(report)) return false;
+    CBenchHost host;
+    host.data.SetServer("127.0.0.1", peer.Port(), "flood", "flood", false, "127.0.0.1", 8080);
+    // The job the unasked STATUS replies name: no reply may change its row.
+    host.FillList(1, 0);
+    host.links[0]->SetState(123, 0, "downloading", "no error");
+    CQtSocketFactory factory;
+    CServerConnection connection(factory);
+    connection.SetMainDialog(&host);
+    const long before = ResidentKiB();
+    long most = before;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { most = std::max(most, ResidentKiB()); });
+    sampler.start(20);
+    const Clock::time_point start = Clock::now();
+    if (!connection.OpenConnection() || !RunUntil([&] { return connection.IsLoggedIn(); }, 10000) ||
+        !RunUntil([&] { return !connection.IsOpen(); }, 600000)) {
+        report = "the flood did not run to its end (" + host.lastBox + ")";
+        return false;
+    }
+    const double seconds = SecondsSince(start);
+    most = std::max(most, ResidentKiB());
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "Flood: %lld MiB of random bytes, then %ld unasked STATUS replies, in %.1f s:\n"
+                  "  %ld replies handled, %d boxes (login, close), %ld rows changed\n"
+                  "  RSS %.1f MiB before, at most %.1f MiB during, %.1f MiB after\n",
+                  CFloodPeer::kRandomBytes / (1024 * 1024), CFloodPeer::kStatusReplies, seconds,
+                  host.incoming, host.boxes, host.rowUpdates, before / 1024.0, most / 1024.0,
+                  ResidentKiB() / 1024.0);
+    report = text;
+    return true;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -433,6 +554,12 @@ int main(int argc, char** argv) {
     std::printf("GET bytes of the last submission batch: core %ld, blocking %ld (%s)\n",
                 bench.CoreSubmitBytes(), bench.BlockingSubmitBytes(),
                 sameBytes ? "same" : "DIFFERENT");
+    std::string flood;
+    if (!RunFlood(flood)) {
+        std::fprintf(stderr, "bench_connection: %s\n", flood.c_str());
+        return 1;
+    }
+    std::printf("%s", flood.c_str());
     std::printf("run time %.1f s\n", SecondsSince(begin));
     return sameBytes ? 0 : 1;
 }

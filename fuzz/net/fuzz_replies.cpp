@@ -1,6 +1,8 @@
 // Drives a connection through arbitrary received bytes and socket events, in direct and in
-// proxy mode, with list resets in between, and checks that its batch state stays inside
-// the link list.
+// proxy mode, with commands, batches and list resets in between, and checks after every
+// event that its batch state stays inside the link list, that no event let more than one
+// request out (one request in flight at a time), that the request in flight agrees with the
+// gate, and that the bytes it holds stay bounded.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +10,14 @@
 
 #include "net/ServerConnection.h"
 #include "tests/net/Fakes.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -29,8 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         factory.Connected();
     }
 
+    static const char* const kCommands[] = {"VAR",     "USERS",  "VERSION", "STATUS 1",
+                                            "SYSINFO", "LGET x", "get x",   "REGET 2"};
     std::size_t pos = 1;
     while (pos < size) {
+        const std::size_t sentBefore = factory.AllSent().size();
         const uint8_t op = data[pos++];
         switch (op & 7) {
             case 0:
@@ -47,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 factory.PeerClose(op >> 3);
                 break;
             case 4:
+                // Now and then the send right after the connect fails.
+                if (!factory.sockets.empty() && (op >> 3) == 31) factory.Last().failSend = 32;
                 factory.Connected();
                 break;
             case 5:
@@ -54,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case 6: {
                 const int kind = (op >> 3) % 3;
-                conn.SendCommand(kind == 2 ? 3 : kind, "VAR");
+                conn.SendCommand(kind == 2 ? 3 : kind, kCommands[(op >> 5) & 7]);
                 break;
             }
             case 7:
@@ -66,16 +81,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     // "reset Liste ": replies still owed must then land on no link.
                     host.links.clear();
                     conn.ResetBatch(0);
+                } else if ((op >> 3) & 8) {
+                    host.data.m_bProxy = !host.data.m_bProxy;
                 } else {
                     conn.OnClose(10);
                 }
                 break;
         }
         const int links = static_cast<int>(host.links.size());
-        if (conn.m_iActual < 0 || conn.m_iActual > links || conn.m_iUpdate < 0 ||
-            conn.m_iUpdate > links) {
-            std::abort();
+        Check(conn.m_iActual >= 0 && conn.m_iActual <= links);
+        Check(conn.m_iUpdate >= 0 && conn.m_iUpdate <= links);
+        // A reply answers one request at most, so no event sends two.
+        Check(factory.AllSent().size() <= sentBefore + 1);
+        const CRequestInFlight& request = conn.RequestInFlight();
+        if (request.IsBatchRequest()) {
+            Check(conn.m_bTransmitting);
+            Check(request.m_iLink >= 0 && request.m_iLink < links);
         }
+        if (request.m_eKind == ERequest::Command) Check(conn.m_bBusy);
+        Check(conn.BytesHeld() <= CReplyFramer::kMaxWaiting);
     }
     return 0;
 }

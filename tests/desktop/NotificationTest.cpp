@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "app/FinishNotices.h"
-#include "app/WindowText.h"
+#include "app/UiText.h"
 #include "platform/DesktopNotifier.h"
 #include "tests/app/ConnectedWindowFixture.h"
 #include "tests/support/EventLoopWaits.h"
+
+using UiText::Text;
 
 // A notification service that notes every call: on a bus connection of its own, so the
 // client's calls travel through the bus as they would to the desktop's service.

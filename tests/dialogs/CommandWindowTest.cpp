@@ -4,6 +4,7 @@
 
 #include "dialogs/CommandWindowHost.h"
 #include "platform/RecordingMessageBoxService.h"
+#include "platform/Win1252.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTest>
 
 #include <string>
 #include <vector>
@@ -89,6 +90,11 @@ struct CInputCase {
     QString typed;
     std::string bytes;  // what the main window receives
 };
+
+// A failing case names itself by its name, not by its bytes.
+void PrintTo(const CInputCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CommandWindowInput : public CommandWindowTest,
                            public ::testing::WithParamInterface<CInputCase> {};
@@ -169,6 +175,8 @@ TEST_F(CommandWindowTest, EnterEscapeAndCloseOnlyHide) {
         SCOPED_TRACE(way.name);
         window.ShowWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(Pane(CCommandWindow::kIdIncoming)->toPlainText(),
+                  QStringLiteral("VERSION 2 1.0\n"));
         // After a click on Send the focus comes back to the line: Enter must still not send.
         QTest::mouseClick(Button(CCommandWindow::kIdSend), Qt::LeftButton);
         host.calls.clear();
@@ -178,8 +186,7 @@ TEST_F(CommandWindowTest, EnterEscapeAndCloseOnlyHide) {
         EXPECT_FALSE(window.isVisible());
         EXPECT_TRUE(host.calls.empty());
         EXPECT_EQ(Input()->text().right(5), QStringLiteral("USERS"));
-        EXPECT_EQ(Pane(CCommandWindow::kIdIncoming)->toPlainText(),
-                  QStringLiteral("VERSION 2 1.0\n"));
+        EXPECT_EQ(window.Incoming(), "VERSION 2 1.0\r\n");
     }
 }
 
@@ -226,27 +233,105 @@ TEST_F(CommandWindowTest, TheRecordKeepsRepliesByteForByte) {
     EXPECT_EQ(window.Incoming(), "USERS a\nb\r\nx\ry\r\n");
 }
 
-// A long session: every reply stays, the pane holds them all as lines, and the view does
-// not jump to the end behind the user's back.
-TEST_F(CommandWindowTest, AVeryLongRecordIsAppendedNotRebuilt) {
+// The line at the top of the pane's view.
+QString TopLine(QPlainTextEdit* pane) {
+    return pane->cursorForPosition(QPoint(2, 2)).block().text();
+}
+
+std::string StatusReply(int i) {
+    return "STATUS " + std::to_string(i) + " \"\" \"\" 4096 downloading \"no error\" " +
+           std::string(60, 'x');
+}
+
+std::string ShortReply(int i) {
+    return "GET " + std::to_string(i);
+}
+
+// A long session: every reply stays, in order; the pane's document holds only a page of
+// them, its view does not move as replies arrive, and paging down shows every line in turn
+// up to the last.
+TEST_F(CommandWindowTest, ALongSessionIsShownPageByPage) {
     window.ShowWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QPlainTextEdit* pane = Pane(CCommandWindow::kIdIncoming);
-    const int replies = 30000;
+    const int replies = 100000;
     std::string expected;
     for (int i = 0; i < replies; ++i) {
-        const std::string reply = "STATUS " + std::to_string(i) +
-                                  " \"\" \"\" 4096 downloading \"no error\" " +
-                                  std::string(60, 'x');
-        window.AppendIncoming(reply);
-        expected += reply + "\r\n";
+        window.AppendIncoming(ShortReply(i));
+        expected += ShortReply(i) + "\r\n";
     }
     EXPECT_EQ(window.Incoming(), expected);
-    EXPECT_EQ(pane->blockCount(), replies + 1);  // the last line break opens an empty line
-    EXPECT_EQ(pane->document()->findBlockByNumber(12345).text().toStdString(),
-              "STATUS 12345 \"\" \"\" 4096 downloading \"no error\" " + std::string(60, 'x'));
+    EXPECT_FALSE(window.IncomingLog().Dropped());
+    EXPECT_LT(pane->blockCount(), replies / 2);
     EXPECT_EQ(pane->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(TopLine(pane).toStdString(), ShortReply(0));
     EXPECT_FALSE(pane->document()->isUndoAvailable());
+
+    pane->setFocus();
+    const int rows = pane->viewport()->height() / pane->fontMetrics().lineSpacing();
+    int line = 0;
+    for (int steps = 0; steps < replies; ++steps) {
+        QTest::keyClick(pane, Qt::Key_PageDown);
+        QCoreApplication::processEvents();  // the page follows the view
+        const std::string top = TopLine(pane).toStdString();
+        const int shown = std::stoi(top.substr(4));
+        ASSERT_EQ(top, ShortReply(shown));
+        if (shown == line) break;  // the last view
+        ASSERT_GT(shown, line);
+        ASSERT_LE(shown - line, rows) << "no line is skipped";
+        line = shown;
+    }
+    EXPECT_GT(line, replies - 2 * rows) << "the steps reach the end";
+    QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(TopLine(pane).toStdString(), ShortReply(0));
+    QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(pane->textCursor().block().previous().text().toStdString(), ShortReply(replies - 1));
+}
+
+// Past its limit the window keeps the most recent replies, in order, and says at its top
+// that older ones were dropped; what it holds does not grow any further.
+TEST_F(CommandWindowTest, KeepsTheMostRecentRepliesAndSaysOlderOnesWereDropped) {
+    const std::size_t limit = window.IncomingLog().Limit();
+    int appended = 0;
+    for (std::size_t bytes = 0; bytes < 2 * limit; bytes += StatusReply(appended).size() + 2) {
+        window.AppendIncoming(StatusReply(appended++));
+    }
+    EXPECT_LE(window.IncomingLog().HeldBytes(), limit);
+    const std::string text = window.Incoming();
+    const std::string note = std::string(CCommandWindow::kDroppedNote) + "\r\n";
+    ASSERT_EQ(text.compare(0, note.size(), note), 0);
+    // Whole replies from the first kept one to the last, none missing.
+    const int first = std::stoi(text.substr(note.size() + 7));
+    EXPECT_GT(first, 0);
+    std::string kept = note;
+    for (int i = first; i < appended; ++i) kept += StatusReply(i) + "\r\n";
+    EXPECT_EQ(text, kept);
+
+    window.ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QPlainTextEdit* pane = Pane(CCommandWindow::kIdIncoming);
+    EXPECT_EQ(TopLine(pane), Win1252::ToQString(CCommandWindow::kDroppedNote));
+    EXPECT_EQ(pane->document()->findBlockByNumber(1).text().toStdString(), StatusReply(first));
+}
+
+// A reply larger than the whole limit keeps its end after the note, and the replies after
+// it come in as usual.
+TEST_F(CommandWindowTest, AReplyLargerThanTheLimitKeepsItsEnd) {
+    window.ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.AppendIncoming("VERSION 2 1.0");
+    const std::size_t limit = window.IncomingLog().Limit();
+    window.AppendIncoming(std::string(limit + 4096, 'z') + "ENDE");
+    window.AppendIncoming("BYE");
+    EXPECT_LE(window.IncomingLog().HeldBytes(), limit);
+    const std::string text = window.Incoming();
+    EXPECT_EQ(text.rfind(CCommandWindow::kDroppedNote, 0), 0u);
+    EXPECT_EQ(text.find("VERSION"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 11), "ENDE\r\nBYE\r\n");
+    QPlainTextEdit* pane = Pane(CCommandWindow::kIdIncoming);
+    EXPECT_EQ(TopLine(pane), Win1252::ToQString(CCommandWindow::kDroppedNote));
+    QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(pane->textCursor().block().previous().text(), QStringLiteral("BYE"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,6 +69,41 @@ public:
     CData data;
 };
 
+// The real socket factory, noting every message its sockets send.
+class CRecordingSocket : public ISocket {
+public:
+    CRecordingSocket(std::unique_ptr<ISocket> inner, std::vector<std::string>& sent)
+        : m_inner(std::move(inner)), m_sent(sent) {}
+    void Connect(const std::string& host, int port, int timeoutMs) override {
+        m_inner->Connect(host, port, timeoutMs);
+    }
+    bool Send(const std::string& bytes) override {
+        m_sent.push_back(bytes);
+        return m_inner->Send(bytes);
+    }
+    int SendError() const override { return m_inner->SendError(); }
+    void Close() override { m_inner->Close(); }
+
+private:
+    std::unique_ptr<ISocket> m_inner;
+    std::vector<std::string>& m_sent;
+};
+
+class CRecordingFactory : public ISocketFactory {
+public:
+    std::unique_ptr<ISocket> CreateSocket(ISocketEvents& events) override {
+        std::unique_ptr<ISocket> inner = m_real.CreateSocket(events);
+        if (!inner) return inner;
+        return std::make_unique<CRecordingSocket>(std::move(inner), sent);
+    }
+    int LastError() const override { return m_real.LastError(); }
+
+    std::vector<std::string> sent;
+
+private:
+    CQtSocketFactory m_real;
+};
+
 class ConnectionE2E : public ::testing::Test {
 protected:
     // Starts the sim with `args` and aims the settings at it.
@@ -87,7 +123,7 @@ protected:
 
     CSimProcess sim;
     CHost host;
-    CQtSocketFactory factory;
+    CRecordingFactory factory;
     CServerConnection connection{factory};
 };
 
@@ -132,6 +168,68 @@ TEST_F(ConnectionE2E, LogsInSubmitsPollsAndQueries) {
     }
     for (const std::string& line : host.incoming)
         EXPECT_EQ(line.find("geheim"), std::string::npos) << "the password is echoed nowhere";
+}
+
+// A server that follows every reply with a copy of it in the same write. The copy was sent
+// before the client's next request went out, so it answers nothing: each link is asked for
+// once and gets its own job, no job is orphaned, and the repeated VAR opens one box.
+TEST_F(ConnectionE2E, EveryReplySentTwiceStillGivesEachLinkItsOwnJob) {
+    StartSim({"--two-in-one", "--duration", "2000", "--user", "anna", "--password", "geheim"});
+    const std::vector<std::string> urls = {
+        "http://example.invalid/one.iso", "http://example.invalid/two-fail.zip",
+        "http://example.invalid/three.tar", "http://example.invalid/four.iso",
+        "http://example.invalid/five.iso"};
+    for (const std::string& url : urls) host.AddLink(url);
+    LogIn();
+    ASSERT_TRUE(RunUntil([&] { return Idle() && host.State(4) == "downloading"; }));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(host.links[i]->GetID(), i + 1);
+        EXPECT_EQ(host.State(i), "downloading");
+    }
+
+    // The failing job breaks off after half the duration; then one status batch.
+    RunFor(1100);
+    connection.SendCommand(CServerConnection::kStatusBatch, "");
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        std::string file, status, error;
+        int id = 0, size = 0;
+        host.links[i]->GetInfo(file, id, size, status, error);
+        EXPECT_EQ(id, i + 1);
+        if (i == 1) {
+            EXPECT_EQ(status, "finished");
+            EXPECT_EQ(error, "404 Not Found");
+            EXPECT_EQ(size, 1000000);
+        } else {
+            EXPECT_EQ(error, "no error");
+        }
+    }
+
+    connection.SendCommand(CServerConnection::kCommand, "VAR");
+    ASSERT_TRUE(RunUntil([&] { return host.HasBox("Var") && Idle(); }));
+    RunFor(100);
+    int var = 0, downloads = -1, finished = -1;
+    for (const CBox& box : host.boxes) {
+        if (box.title != "Var") continue;
+        ++var;
+        std::sscanf(box.text.c_str(), "Downloads: %d\nQueued: 0\nFinished: %d", &downloads,
+                    &finished);
+    }
+    EXPECT_EQ(var, 1);
+    EXPECT_EQ(downloads + finished, 5) << "one job per link, none orphaned";
+
+    std::vector<std::string> expected = {std::string("LOGIN anna geheim") + '\0'};
+    for (const std::string& url : urls) {
+        expected.push_back("GET \"" + url + "\" 6 305 \"/downloads\"" + '\0');
+    }
+    for (int id = 1; id <= 5; ++id) expected.push_back("STATUS " + std::to_string(id) + '\0');
+    expected.push_back(std::string("VAR") + '\0');
+    EXPECT_EQ(factory.sent, expected);
+    // Every reply arrived twice and was echoed twice, the second LOGIN OK included.
+    EXPECT_EQ(host.incoming.size(), 1u + 2 * (5 + 5 + 1));
+    EXPECT_EQ(host.boxes.size(), 2u) << "Mit Server verbunden, Var";
 }
 
 // The server listens three ports above the configured one: three refusals, then the login.

@@ -356,12 +356,14 @@ TEST(QtSocket, ASendIntoAResetConnectionFailsAndClosesFromTheLoop) {
     // Let the reset reach our descriptor without running its notifier.
     ::usleep(50 * 1000);
     EXPECT_FALSE(socket.Send("x"));
+    EXPECT_EQ(socket.SendError(), ECONNRESET) << "the reason is there at once";
     EXPECT_EQ(events.Count(CEvent::Closed), 0);
     ASSERT_TRUE(RunUntil([&] { return events.Count(CEvent::Closed) > 0; }));
     RunFor(100);
     EXPECT_EQ(events.Count(CEvent::Closed), 1);
     EXPECT_EQ(events.events.back().error, ECONNRESET);
     EXPECT_FALSE(socket.Send("late"));
+    EXPECT_EQ(socket.SendError(), ENOTCONN);
 }
 
 TEST(QtSocketFactory, MakesSocketsThatReportToTheirReceiver) {

@@ -5,10 +5,12 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -418,6 +420,89 @@ TEST_F(StoresTest, SaveKeepsThePermissionsOfTheOldFile) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(ReadFile(path).size(), 49u);
+}
+
+// A store moved aside may be an old data.ini with the password in clear: only its owner
+// may read it, whatever the store's mode was.
+TEST_F(StoresTest, ADamagedStoreMovedAsideIsReadableByItsOwnerOnly) {
+    std::string old;
+    ASSERT_TRUE(SettingsToBytes(CData(), old));
+    old.replace(1, 1, std::string("\x06geheim", 7));  // the password as an older client kept it
+    const std::string damaged = old.substr(0, 20);
+    for (const char* name : {kSettingsFileName, kLinksFileName}) {
+        SCOPED_TRACE(name);
+        const std::string path = Path(name);
+        WriteFile(path, damaged);
+        ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        CData data;
+        CLinkArray links;
+        const CLoadResult r = std::string(name) == kSettingsFileName ? LoadSettings(path, data)
+                                                                     : LoadLinks(path, links);
+        ASSERT_EQ(r.m_eState, CLoadResult::kDamaged);
+        struct stat st {};
+        ASSERT_EQ(stat(r.m_strDamagedPath.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(ReadFile(r.m_strDamagedPath), damaged);
+    }
+}
+
+// Only our own temporary files of a save whose process is gone go; the file of a process
+// that runs stays, and so does every name that only looks like ours.
+TEST_F(StoresTest, StaleTemporaryFilesOfKilledSavesAreRemovedAtStart) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string self = std::to_string(getpid());
+
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {".links.dat.tmp-" + dead + "-0", true},
+        {".data.ini.tmp-" + dead + "-17", true},
+        {".links.dat.tmp-" + self + "-3", false},  // a save of a running client
+        {".data.ini.tmp-1-3", false},              // pid 1 runs
+        {"links.dat.tmp-" + dead + "-0", false},
+        {".links.dat.tmp-" + dead, false},
+        {".links.dat.tmp-" + dead + "-", false},
+        {".links.dat.tmp-" + dead + "-1.bak", false},
+        {".links.dat.tmp-0" + dead + "-1", false},
+        {".links.dat.tmp--5-1", false},
+        {".links.dat.tmp-0-1", false},
+        {".links.dat.tmp-99999999999-1", false},
+        {".links.dat.tmp-" + dead + "-x", false},
+        {".other.dat.tmp-" + dead + "-1", false},
+        {".links.datx.tmp-" + dead + "-1", false},
+        {".links.dat.TMP-" + dead + "-1", false},
+        {kLinksFileName, false},
+        {kSettingsFileName, false},
+    };
+    std::vector<std::string> expectRemoved;
+    std::vector<std::string> expectKept;
+    for (const Case& c : cases) {
+        WriteFile(Path(c.name.c_str()), "partial");
+        (c.removed ? expectRemoved : expectKept).push_back(c.name);
+    }
+    // Not a regular file: a folder and a link with our names stay.
+    const std::string folder = ".links.dat.tmp-" + dead + "-5";
+    ASSERT_EQ(mkdir(Path(folder.c_str()).c_str(), 0700), 0);
+    const std::string symlinkName = ".data.ini.tmp-" + dead + "-6";
+    ASSERT_EQ(symlink("data.ini", Path(symlinkName.c_str()).c_str()), 0);
+    expectKept.push_back(symlinkName);
+
+    std::vector<std::string> removed =
+        RemoveStaleTempFiles(m_dir, {kSettingsFileName, kLinksFileName});
+    std::sort(removed.begin(), removed.end());
+    std::sort(expectRemoved.begin(), expectRemoved.end());
+    EXPECT_EQ(removed, expectRemoved);
+    std::vector<std::string> left = ListDir(m_dir);
+    left.erase(std::remove(left.begin(), left.end(), folder), left.end());
+    std::sort(expectKept.begin(), expectKept.end());
+    EXPECT_EQ(left, expectKept);
+    rmdir(Path(folder.c_str()).c_str());
 }
 
 TEST(JoinPathTest, Separators) {

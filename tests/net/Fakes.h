@@ -21,6 +21,9 @@ struct FakeSocketRecord {
     std::vector<ConnectCall> connects;
     std::vector<std::string> sent;
     bool connected = false;
+    // Sends fail with this error number (0: they go out).
+    int failSend = 0;
+    int sendError = 0;
     bool closed = false;
     bool destroyed = false;
     bool Live() const { return !closed && !destroyed; }
@@ -35,10 +38,18 @@ public:
         m_record->connected = false;
     }
     bool Send(const std::string& bytes) override {
-        if (!m_record->connected || m_record->closed) return false;
+        if (!m_record->connected || m_record->closed) {
+            m_record->sendError = 107;  // ENOTCONN
+            return false;
+        }
+        if (m_record->failSend != 0) {
+            m_record->sendError = m_record->failSend;
+            return false;
+        }
         m_record->sent.push_back(bytes);
         return true;
     }
+    int SendError() const override { return m_record->sendError; }
     void Close() override { m_record->closed = true; }
 
 private:

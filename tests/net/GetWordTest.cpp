@@ -4,11 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "net/ServerConnection.h"
+#include "net/ReplyGrammar.h"
 
 namespace {
 
 struct WordCase {
+    const char* name;
     const char* source;
     int index;
     bool found;
@@ -28,25 +29,32 @@ TEST_P(GetWordTable, FindsTheWord) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, GetWordTable,
     ::testing::Values(
-        WordCase{"GET 12 local", 0, true, "GET"}, WordCase{"GET 12 local", 2, true, "local"},
-        WordCase{"GET 12 local", 3, false, ""},
+        WordCase{"Keyword", "GET 12 local", 0, true, "GET"},
+        WordCase{"ThirdWord", "GET 12 local", 2, true, "local"},
+        WordCase{"PastTheEnd", "GET 12 local", 3, false, ""},
         // several spaces separate like one; a tab or CR belongs to the word
-        WordCase{"a   b", 1, true, "b"}, WordCase{"a\tb c", 0, true, "a\tb"},
-        WordCase{"a b\r", 1, true, "b\r"},
+        WordCase{"SeveralSpaces", "a   b", 1, true, "b"},
+        WordCase{"TabInWord", "a\tb c", 0, true, "a\tb"},
+        WordCase{"CarriageReturnInWord", "a b\r", 1, true, "b\r"},
         // quoted words lose their quotes and may hold spaces; a word may follow directly
-        WordCase{"GET 1 local \"file not found\"", 3, true, "file not found"},
-        WordCase{"\"ab\"cd", 1, true, "cd"}, WordCase{"x \"open", 1, true, "open"},
-        WordCase{"x \"open", 2, false, ""},
+        WordCase{"QuotedWithSpaces", "GET 1 local \"file not found\"", 3, true, "file not found"},
+        WordCase{"WordRightAfterQuote", "\"ab\"cd", 1, true, "cd"},
+        WordCase{"UnclosedQuote", "x \"open", 1, true, "open"},
+        WordCase{"PastUnclosedQuote", "x \"open", 2, false, ""},
         // an unquoted word's quote is an ordinary character
-        WordCase{"ab\"c d", 0, true, "ab\"c"},
+        WordCase{"QuoteInsideWord", "ab\"c d", 0, true, "ab\"c"},
         // spaces after the last word give one empty word, and no more
-        WordCase{"USERS a b ", 3, true, ""}, WordCase{"USERS a b ", 4, false, ""},
-        WordCase{"USERS a b", 3, false, ""},
+        WordCase{"TrailingSpaceGivesEmptyWord", "USERS a b ", 3, true, ""},
+        WordCase{"OnlyOneEmptyWord", "USERS a b ", 4, false, ""},
+        WordCase{"NoTrailingSpace", "USERS a b", 3, false, ""},
         // an LF after an unquoted word ends the text; after a quoted one it is skipped
-        WordCase{"USERS a\nb", 1, true, "a"}, WordCase{"USERS a\nb", 2, false, ""},
-        WordCase{"x \"a\nb\" c", 1, true, "a"}, WordCase{"x \"a\nb\" c", 2, true, "b\""},
+        WordCase{"LineFeedEndsWord", "USERS a\nb", 1, true, "a"},
+        WordCase{"LineFeedEndsText", "USERS a\nb", 2, false, ""},
+        WordCase{"LineFeedInQuotes", "x \"a\nb\" c", 1, true, "a"},
+        WordCase{"AfterLineFeedInQuotes", "x \"a\nb\" c", 2, true, "b\""},
         // empty source, and a text of spaces only
-        WordCase{"", 0, false, ""}, WordCase{"   ", 0, true, ""}));
+        WordCase{"EmptySource", "", 0, false, ""}, WordCase{"OnlySpaces", "   ", 0, true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GetWord, CutsLongWordsToTheDestination) {
     char dest[4];

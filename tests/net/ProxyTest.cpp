@@ -2,7 +2,9 @@
 // taken from "Kavex Answer:", and requests that can get no answer.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <vector>
 
 #include "net/ServerConnection.h"
 #include "tests/net/Fakes.h"
@@ -65,6 +67,7 @@ TEST_F(ProxyTest, CommandWithSpacesAndQuotesStandsUnchanged) {
 }
 
 struct AnswerCase {
+    const char* name;
     std::string response;
     std::string answer;
 };
@@ -72,7 +75,7 @@ struct AnswerCase {
 class ProxyAnswerTable : public ProxyTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(ProxyAnswerTable, UnwrapsTheAnswerHeader) {
-    conn.SendCommand(0, "VAR");
+    conn.SendCommand(0, "VERSION");
     factory.Connected();
     factory.Receive(GetParam().response);
     ASSERT_FALSE(host.boxes.empty());
@@ -84,14 +87,16 @@ TEST_P(ProxyAnswerTable, UnwrapsTheAnswerHeader) {
 
 INSTANTIATE_TEST_SUITE_P(
     Responses, ProxyAnswerTable,
-    ::testing::Values(AnswerCase{"HTTP/1.1 200 OK\r\nKavex Answer: VER x 2.0\r\n\r\n", "VER x 2.0"},
-                      AnswerCase{"HTTP/1.1 200 OK\r\nKavex Answer:VER x 2.0\r\n\r\n", "VER x 2.0"},
-                      AnswerCase{"HTTP/1.1 200 OK\r\nKavex Answer: \t VER x 2.0\r\n\r\n",
-                                 "VER x 2.0"},
-                      // complete at its NUL, also without the blank line
-                      AnswerCase{"HTTP/1.1 200 OK\r\nKavex Answer: SYSINFO\r\n\0"s, "SYSINFO"},
-                      AnswerCase{"HTTP/1.1 200 OK\r\nServer: p\r\n\r\n", ""},
-                      AnswerCase{"HTTP/1.1 200 OK\r\nkavex answer: VAR 1\r\n\r\n", ""}));
+    ::testing::Values(
+        AnswerCase{"OneBlank", "HTTP/1.1 200 OK\r\nKavex Answer: VER x 2.0\r\n\r\n", "VER x 2.0"},
+        AnswerCase{"NoBlank", "HTTP/1.1 200 OK\r\nKavex Answer:VER x 2.0\r\n\r\n", "VER x 2.0"},
+        AnswerCase{"BlanksAndTab", "HTTP/1.1 200 OK\r\nKavex Answer: \t VER x 2.0\r\n\r\n",
+                   "VER x 2.0"},
+        // complete at its NUL, also without the blank line
+        AnswerCase{"EndedByNul", "HTTP/1.1 200 OK\r\nKavex Answer: SYSINFO\r\n\0"s, "SYSINFO"},
+        AnswerCase{"NoLabel", "HTTP/1.1 200 OK\r\nServer: p\r\n\r\n", ""},
+        AnswerCase{"LabelInSmallLetters", "HTTP/1.1 200 OK\r\nkavex answer: VAR 1\r\n\r\n", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProxyTest, AnswerSplitOverReadsAndCompletedByTheClose) {
     conn.SendCommand(0, "USERS");
@@ -177,6 +182,29 @@ TEST_F(ProxyTest, EarlierConnectionIsReleasedAndItsLateCloseEndsNothing) {
     EXPECT_EQ(factory.Last().sent[0], Envelope("VERSION"));
 }
 
+// The INFO box runs its own loop; a command sent from it goes out on its own connection, and
+// each answer acts for its own command.
+TEST_F(ProxyTest, CommandSentWhileTheInfoBoxIsOpenGetsItsOwnAnswer) {
+    conn.SendCommand(0, "VAR");
+    ASSERT_TRUE(factory.Connected());
+    host.onBox = [&] {
+        factory.PeerClose();
+        conn.SendCommand(0, "VERSION");
+        ASSERT_EQ(factory.sockets.size(), 2u);
+        ASSERT_TRUE(factory.Connected());
+        ASSERT_TRUE(factory.Receive(Response("Kavex Answer: VERSION Kavex-Server 2.0")));
+    };
+    factory.Receive(Response("Kavex Answer: VAR 1 2 3 4"));
+    std::vector<std::string> titles;
+    for (const auto& box : host.boxes) titles.push_back(box.title + ": " + box.text);
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{
+                  "INFO: VAR 1 2 3 4", "Var: Downloads: 1\nQueued: 2\nFinished: 3\nUsers online: 4",
+                  "INFO: VERSION Kavex-Server 2.0", "Version: Kavex-Server Version: 2.0"}));
+    EXPECT_EQ(factory.Last().sent[0], Envelope("VERSION"));
+    EXPECT_FALSE(conn.m_bBusy);
+}
+
 TEST_F(ProxyTest, UnreachableProxyEndsTheRequestAfterItsMessage) {
     host.AddLink("http://a/1");
     conn.SendCommand(1, "");
@@ -227,6 +255,8 @@ TEST_F(ProxyTest, DisconnectCutsTheRequestSilently) {
 }
 
 struct LineBreakCase {
+    const char* name;
+    std::string server;
     std::string user;
     std::string password;
     std::string command;
@@ -235,21 +265,86 @@ struct LineBreakCase {
 class LineBreakTable : public ProxyTest, public ::testing::WithParamInterface<LineBreakCase> {};
 
 TEST_P(LineBreakTable, IsNotSent) {
+    host.data.m_strServer = GetParam().server;
     host.data.m_strUser = GetParam().user;
     host.data.m_strPassword = GetParam().password;
     conn.SendCommand(0, GetParam().command);
     EXPECT_TRUE(factory.sockets.empty());
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].title, "Error");
-    EXPECT_NE(host.boxes[0].text.find("Zeilenumbruch"), std::string::npos);
+    EXPECT_EQ(host.boxes[0].text,
+              "Servername, Benutzername, Passwort oder Befehl enth\xE4"
+              "lt einen Zeilenumbruch und kann nicht \xFC"
+              "ber den Proxy gesendet werden.\r\nBitte die Eingabe korrigieren.");
     EXPECT_FALSE(conn.m_bBusy);
+    // The gate is open again for a command that can go out.
+    host.data.m_strServer = "127.0.0.1";
+    host.data.m_strUser.clear();
+    host.data.m_strPassword.clear();
+    conn.SendCommand(0, "VAR");
+    EXPECT_EQ(factory.sockets.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, LineBreakTable,
-                         ::testing::Values(LineBreakCase{"a\r\nKavex CMD: BYE", "", "VAR"},
-                                           LineBreakCase{"", "p\n", "VAR"},
-                                           LineBreakCase{"", "", "VAR\r\nX: y"},
-                                           LineBreakCase{"", "", "VAR\r"}));
+INSTANTIATE_TEST_SUITE_P(
+    Fields, LineBreakTable,
+    ::testing::Values(LineBreakCase{"User", "127.0.0.1", "a\r\nKavex CMD: BYE", "", "VAR"},
+                      LineBreakCase{"Password", "127.0.0.1", "", "p\n", "VAR"},
+                      LineBreakCase{"Command", "127.0.0.1", "", "", "VAR\r\nX: y"},
+                      LineBreakCase{"CommandEndingInCR", "127.0.0.1", "", "", "VAR\r"},
+                      LineBreakCase{"ServerWithHeader", "h\r\nKavex USER: admin", "", "", "VAR"},
+                      LineBreakCase{"ServerEndingInLF", "127.0.0.1\n", "", "", "VAR"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProxyTest, ProxyPortOutsideTheRangeIsNeverTried) {
+    for (int port : {0, -1, 65536, INT_MAX}) {
+        SCOPED_TRACE(port);
+        host.boxes.clear();
+        host.data.m_iProxyPort = port;
+        conn.SendCommand(0, "VAR");
+        EXPECT_TRUE(factory.sockets.empty());
+        ASSERT_EQ(host.boxes.size(), 1u);
+        EXPECT_EQ(host.boxes[0].text,
+                  "Es konnte keine Verbindung zum Proxy hergestellt werden [Code: 10049]");
+        EXPECT_FALSE(conn.m_bBusy);
+    }
+    host.data.m_iProxyPort = 65535;
+    conn.SendCommand(0, "VAR");
+    ASSERT_EQ(factory.sockets.size(), 1u);
+    EXPECT_EQ(factory.Last().connects[0].port, 65535);
+}
+
+TEST_F(ProxyTest, FailedSendRightAfterTheConnectKeepsItsErrorNumber) {
+    host.AddLink("http://a/1");
+    conn.SendCommand(1, "");
+    factory.Last().failSend = 32;  // EPIPE
+    ASSERT_TRUE(factory.Connected());
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text,
+              "Es konnte keine Verbindung zum Proxy hergestellt werden [Code: 32]");
+    EXPECT_EQ(host.boxes[0].title, "Error");
+    EXPECT_TRUE(factory.Last().closed);
+    EXPECT_FALSE(conn.m_bBusy);
+    EXPECT_FALSE(conn.m_bTransmitting);
+    EXPECT_EQ(host.links[0]->m_strStatus, "local");
+}
+
+// The proxy connection carries one response: one that is no answer to its request ends the
+// request without acting, and without the INFO box that only answers get.
+TEST_F(ProxyTest, ResponseThatAnswersNothingEndsTheRequestQuietly) {
+    host.AddLink("http://a/1");
+    conn.SendCommand(1, "");
+    Answer("Kavex Answer: VAR 1 2 3 4");
+    EXPECT_EQ(host.incoming, std::vector<std::string>{"VAR 1 2 3 4"});
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(host.links[0]->m_strStatus, "local");
+    EXPECT_FALSE(conn.m_bBusy);
+    EXPECT_FALSE(conn.m_bTransmitting);
+    // The batch can be started again.
+    conn.SendCommand(1, "");
+    EXPECT_EQ(factory.sockets.size(), 2u);
+    Answer("Kavex Answer: GET 9 downloading x");
+    EXPECT_EQ(host.links[0]->m_iID, 9);
+}
 
 TEST_F(ProxyTest, SwitchingModesTakesEffectAtTheNextCommand) {
     host.data.m_bProxy = 0;

@@ -2,7 +2,9 @@
 // framing of the byte stream and the two batches.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <vector>
 
 #include "tests/net/ConnectionFixture.h"
 
@@ -74,6 +76,48 @@ TEST_F(DirectTest, NoPortAnsweringGivesOneBoxAfterTheTenthAttempt) {
     EXPECT_EQ(factory.Last().connects[0].port, 5560);
 }
 
+// Ports outside 1 to 65535 are never tried, and the walk never adds past them: a port the
+// settings hold near the int limit cannot overflow.
+struct PortCase {
+    const char* name;
+    int configured;
+    // The ports tried, each refused; then the walk gives up with 10049.
+    std::vector<int> tried;
+};
+
+class PortWalkTable : public DirectTest, public ::testing::WithParamInterface<PortCase> {};
+
+TEST_P(PortWalkTable, StopsAtTheLastValidPort) {
+    host.data.m_iServerPort = GetParam().configured;
+    const bool began = conn.OpenConnection();
+    EXPECT_EQ(began, !GetParam().tried.empty());
+    for (int port : GetParam().tried) {
+        ASSERT_FALSE(factory.sockets.empty());
+        ASSERT_EQ(factory.Last().connects.back().port, port);
+        EXPECT_TRUE(host.boxes.empty());
+        ASSERT_TRUE(factory.Refuse(111));
+    }
+    if (!factory.sockets.empty()) {
+        EXPECT_EQ(factory.Last().connects.size(), GetParam().tried.size());
+        EXPECT_TRUE(factory.Last().closed);
+    }
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text,
+              "Es konnte keine Verbindung hergestellt werden [Code: 10049]\r\n");
+    EXPECT_EQ(host.boxes[0].title, "Error");
+    EXPECT_EQ(host.status, std::vector<int>{0});
+    EXPECT_FALSE(conn.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, PortWalkTable,
+    ::testing::Values(PortCase{"Zero", 0, {}}, PortCase{"Negative", -5, {}},
+                      PortCase{"AboveTheRange", 65536, {}}, PortCase{"IntLimit", INT_MAX, {}},
+                      PortCase{"IntMinimum", INT_MIN, {}},
+                      PortCase{"TopOfTheRange", 65535, {65535}},
+                      PortCase{"WalkPastTheTop", 65532, {65532, 65533, 65534, 65535}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DirectTest, TimedOutAttemptsSayWhatToCheck) {
     conn.OpenConnection();
     for (int i = 0; i < 10; ++i) factory.Refuse(110);
@@ -117,6 +161,7 @@ TEST_F(DirectTest, OpenConnectionWhileLoggedInSendsNothing) {
 }
 
 struct LoginCase {
+    const char* name;
     std::string reply;
     bool accepted;
 };
@@ -146,12 +191,15 @@ TEST_P(LoginReplyTable, JudgesTheFirstEightCharacters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, LoginReplyTable,
-                         ::testing::Values(LoginCase{"LOGIN OK", true}, LoginCase{"login ok", true},
-                                           LoginCase{"LOGIN OK welcome", true},
-                                           LoginCase{"LOGIN OKAY", true},
-                                           LoginCase{"LOGIN O", false},
-                                           LoginCase{"LOGIN FAILED", false},
-                                           LoginCase{"LOGIN_OK", false}, LoginCase{"", false}));
+                         ::testing::Values(LoginCase{"Exact", "LOGIN OK", true},
+                                           LoginCase{"SmallLetters", "login ok", true},
+                                           LoginCase{"WithGreeting", "LOGIN OK welcome", true},
+                                           LoginCase{"LongerWord", "LOGIN OKAY", true},
+                                           LoginCase{"TooShort", "LOGIN O", false},
+                                           LoginCase{"Failed", "LOGIN FAILED", false},
+                                           LoginCase{"Underscore", "LOGIN_OK", false},
+                                           LoginCase{"Empty", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DirectTest, ReplyAfterRefusalIsJudgedAsLoginAgain) {
     conn.OpenConnection();
@@ -271,6 +319,8 @@ TEST_F(DirectTest, CommandEndsAtItsFirstNul) {
 }
 
 struct GrammarCase {
+    const char* name;
+    std::string command;
     std::string reply;
     std::string title;  // empty: no box
     std::string text;
@@ -278,8 +328,9 @@ struct GrammarCase {
 
 class ReplyGrammarTable : public DirectTest, public ::testing::WithParamInterface<GrammarCase> {};
 
-TEST_P(ReplyGrammarTable, EchoesAndShows) {
+TEST_P(ReplyGrammarTable, EchoesAndShowsTheAnswer) {
     LogIn();
+    conn.SendCommand(0, GetParam().command);
     factory.Receive(GetParam().reply + '\0');
     EXPECT_EQ(host.incoming, std::vector<std::string>{GetParam().reply});
     if (GetParam().title.empty()) {
@@ -290,48 +341,75 @@ TEST_P(ReplyGrammarTable, EchoesAndShows) {
         EXPECT_EQ(host.boxes[0].text, GetParam().text);
         EXPECT_EQ(host.boxes[0].icon, EMessageIcon::Information);
     }
+    // Answered: the next command goes out.
+    conn.SendCommand(0, "SYSINFO");
+    EXPECT_EQ(Sent().back(), "SYSINFO\0"s);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keywords, ReplyGrammarTable,
-    ::testing::Values(
-        GrammarCase{"VAR 1 2 3 4", "Var", "Downloads: 1\nQueued: 2\nFinished: 3\nUsers online: 4"},
-        GrammarCase{"var 1", "Var", "Downloads: 1\nQueued: \nFinished: \nUsers online: "},
-        GrammarCase{"USERS a b ", "Users", "a\nb\n\n"}, GrammarCase{"USERS a\nb c", "Users", "a\n"},
-        GrammarCase{"USERS", "Users", ""},
-        GrammarCase{"VER x 2.1", "Version", "Kavex-Server Version: 2.1"},
-        GrammarCase{"VERSION Kavex 1.0b", "Version", "Kavex-Server Version: 1.0b"},
-        GrammarCase{"Version a", "Version", "Kavex-Server Version: "},
-        // no batch runs: GET and REGET replies only go to the echo
-        GrammarCase{"GET 5 downloading \"no error\"", "", ""}, GrammarCase{"REGET 5", "", ""},
-        GrammarCase{"SYSINFO linux", "", ""}, GrammarCase{"ERROR unknown command", "", ""},
-        GrammarCase{" VAR 1 2 3 4", "", ""}));
+    ::testing::Values(GrammarCase{"Var", "VAR", "VAR 1 2 3 4", "Var",
+                                  "Downloads: 1\nQueued: 2\nFinished: 3\nUsers online: 4"},
+                      GrammarCase{"VarMissingWords", "VAR", "var 1", "Var",
+                                  "Downloads: 1\nQueued: \nFinished: \nUsers online: "},
+                      GrammarCase{"UsersTrailingSpace", "USERS", "USERS a b ", "Users", "a\nb\n\n"},
+                      GrammarCase{"UsersEndAtLineFeed", "USERS", "USERS a\nb c", "Users", "a\n"},
+                      GrammarCase{"UsersNone", "users", "USERS", "Users", ""},
+                      GrammarCase{"VerShort", "VERSION", "VER x 2.1", "Version",
+                                  "Kavex-Server Version: 2.1"},
+                      GrammarCase{"Version", "VERSION", "VERSION Kavex 1.0b", "Version",
+                                  "Kavex-Server Version: 1.0b"},
+                      GrammarCase{"VersionMissingWord", " VERSION", "Version a", "Version",
+                                  "Kavex-Server Version: "},
+                      // no batch runs: GET and REGET replies only go to the echo
+                      GrammarCase{"GetOutsideBatch", "GET \"http://a/\" 6 305 \"\"",
+                                  "GET 5 downloading \"no error\"", "", ""},
+                      GrammarCase{"RegetOutsideBatch", "REGET 5", "REGET 5", "", ""},
+                      GrammarCase{"Sysinfo", "SYSINFO", "SYSINFO linux", "", ""},
+                      // an error text answers any command
+                      GrammarCase{"ErrorForVar", "VAR", "ERROR unknown command", "", ""},
+                      GrammarCase{"LeadingBlank", "VAR", " VAR 1 2 3 4", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DirectTest, StatusOutsideBatchFindsTheLinkByItsID) {
+TEST_F(DirectTest, SingleStatusFindsTheLinkByItsID) {
     host.AddLink("http://a/1", "downloading", 7);
     host.AddLink("http://a/2", "downloading", 9);
-    host.links[1]->m_iID = 9;
     LogIn();
-    // missing words read as zero and empty texts
-    factory.Receive("STATUS 9 x y 1234 finished \"no error\"\0STATUS 7\0STATUS 99 a b 1 x y\0"s);
+    struct Step {
+        const char* command;
+        std::string reply;
+    };
+    // missing words read as zero and empty texts; an ID no link carries changes nothing
+    const Step steps[] = {{"STATUS 9", "STATUS 9 x y 1234 finished \"no error\""},
+                          {"STATUS 7", "STATUS 7"},
+                          {"STATUS 99", "STATUS 99 a b 1 x y"}};
+    for (const Step& step : steps) {
+        conn.SendCommand(0, step.command);
+        ASSERT_EQ(Sent().back(), step.command + "\0"s);
+        factory.Receive(step.reply + '\0');
+    }
     EXPECT_EQ(host.links[1]->m_iSize, 1234);
     EXPECT_EQ(host.links[1]->m_strStatus, "finished");
     EXPECT_EQ(host.links[1]->m_strError, "no error");
     EXPECT_EQ(host.links[0]->m_iSize, 0);
     EXPECT_EQ(host.links[0]->m_strStatus, "");
     EXPECT_EQ(host.updated, (std::vector<int>{1, 0}));
+    EXPECT_FALSE(conn.m_bBusy);
 }
 
 // Framing of the byte stream: every NUL ends one reply, whatever the reads look like.
 TEST_F(DirectTest, RepliesAreFramedByTheirNul) {
     LogIn();
+    conn.SendCommand(0, "VAR");
     const std::string stream = "VAR 1 2 3 4\0SYSINFO a\0"s;
     for (char c : stream) factory.Receive(std::string(1, c));
     factory.Receive("USERS a\0VER x 3\0"s);
     factory.Receive("");
     EXPECT_EQ(host.incoming,
               (std::vector<std::string>{"VAR 1 2 3 4", "SYSINFO a", "USERS a", "VER x 3"}));
-    EXPECT_EQ(host.boxes.size(), 3u);
+    // Only the answer to VAR acts; the rest was never asked for.
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].title, "Var");
 }
 
 TEST_F(DirectTest, LongReplyWithoutNulIsHandledAtTheBound) {
@@ -375,11 +453,38 @@ TEST_F(DirectTest, ByeStopsTheRepliesQueuedBehindIt) {
 
 TEST_F(DirectTest, BytesArrivingDuringABoxAreHandledAfterIt) {
     LogIn();
-    host.onBox = [&] { factory.Last().events->OnSocketData("VER x 9\0", 8); };
+    conn.SendCommand(0, "VAR");
+    // The box's loop sends the next command and its answer arrives, all before the box closes.
+    host.onBox = [&] {
+        conn.SendCommand(0, "VERSION");
+        factory.Last().events->OnSocketData("VER x 9\0", 8);
+        EXPECT_EQ(host.incoming, std::vector<std::string>{"VAR 1"});
+    };
     factory.Receive("VAR 1\0"s);
     ASSERT_EQ(host.boxes.size(), 2u);
     EXPECT_EQ(host.boxes[0].title, "Var");
     EXPECT_EQ(host.boxes[1].text, "Kavex-Server Version: 9");
+    EXPECT_EQ(host.incoming, (std::vector<std::string>{"VAR 1", "VER x 9"}));
+}
+
+// The socket reads nothing while its data is being handled; a peer whose bytes still pile
+// up behind an open box (more than the framer will queue) is cut off, not buffered.
+TEST_F(DirectTest, PeerFloodingWhileABoxIsOpenIsCutOff) {
+    LogIn();
+    conn.SendCommand(0, "VAR");
+    host.onBox = [&] {
+        const std::string block(64 * 1024, 'f');
+        for (int i = 0; i < 40 && factory.Last().Live(); ++i) {
+            factory.Last().events->OnSocketData(block.data(), block.size());
+            EXPECT_LE(conn.BytesHeld(), CReplyFramer::kMaxWaiting);
+        }
+    };
+    factory.Receive("VAR 1 2 3 4\0"s);
+    EXPECT_TRUE(factory.Last().closed);
+    EXPECT_FALSE(conn.m_bLoggedIn);
+    EXPECT_EQ(host.boxes.back().text, "Verbindung geschlossen");
+    EXPECT_EQ(conn.BytesHeld(), 0u);
+    EXPECT_EQ(host.incoming, std::vector<std::string>{"VAR 1 2 3 4"});
 }
 
 // The batches over a logged-in connection.
@@ -537,16 +642,21 @@ TEST_F(BatchTest, QuotedFieldsCannotChangeTheCommand) {
     EXPECT_EQ(Sent().back(), "GET \"http://a/%22 1 1 %22x%0D%0ABYE%00\" 6 305 \"C:\\a%22b\"\0"s);
 }
 
-TEST_F(BatchTest, StatusReplyDuringSubmissionHandsOverToPolling) {
+TEST_F(BatchTest, StatusReplyDuringSubmissionIsNoAnswerToItsGet) {
     LogIn();
     host.AddLink("http://a/1", "downloading", 1);
     host.AddLink("http://a/2");
-    conn.m_iActual = 0;
     conn.SendCommand(1, "");
     EXPECT_EQ(conn.m_iActual, 1);
-    // m_iUpdate 0 addresses the first link; SendUpdate finds m_iUpdate == m_iActual and ends.
     Reply("STATUS 1 a b 10 downloading x");
-    EXPECT_EQ(host.links[0]->m_iSize, 10);
+    EXPECT_EQ(host.links[0]->m_iSize, 0);
+    EXPECT_TRUE(host.updated.empty());
+    EXPECT_EQ(Sent().size(), 2u);
+    EXPECT_TRUE(conn.m_bBusy);
+    EXPECT_TRUE(conn.m_bTransmitting);
+    // The GET's own answer still moves the batch on.
+    Reply("GET 2 downloading x");
+    EXPECT_EQ(host.links[1]->m_iID, 2);
     EXPECT_FALSE(conn.m_bTransmitting);
 }
 

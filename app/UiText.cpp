@@ -1,11 +1,14 @@
-// Texts of the main window's messages.
-#include "app/WindowText.h"
+// The main window's message texts.
+#include "app/UiText.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include "model/Stores.h"
 #include "platform/Win1252.h"
+
+namespace UiText {
 
 std::string Text(const char* utf8) {
     return Win1252::FromQStringPercentEncoded(QString::fromUtf8(utf8));
@@ -30,3 +33,16 @@ std::string Format(const char* utf8, const std::string& a, const std::string& b)
     }
     return out;
 }
+
+std::string Number(std::size_t n) {
+    return std::to_string(n);
+}
+
+std::string SaveFailure(const CSaveResult& failure) {
+    return Format(
+        "Die Datei „%s“ konnte nicht gespeichert werden:\n%s\n\nDie bisherige Datei ist "
+        "unverändert.",
+        PathText(failure.m_strPath), Text(failure.m_strError.c_str()));
+}
+
+}  // namespace UiText

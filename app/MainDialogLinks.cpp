@@ -1,13 +1,18 @@
-// The main window's link intake: new links one at a time (the clipboard, the command window)
-// or many at once (an import), and the clipboard capture behind "Zwischenablage".
+// The main window's link list and its intake: the rows of the links, new links one at a time
+// (the clipboard, the command window) or many at once (an import), and the clipboard capture
+// behind "Zwischenablage".
+#include "app/MainDialog.h"
+
 #include <QTimer>
 
 #include <utility>
 
 #include "app/LinkListModel.h"
-#include "app/MainDialog.h"
+#include "app/MainDialogIds.h"
 #include "model/LinkFile.h"
 #include "platform/ClipboardWatcher.h"
+
+using namespace MainDialogIds;
 
 namespace {
 
@@ -50,9 +55,12 @@ void CMainDialog::AppendLinks(CLinkArray links) {
 void CMainDialog::LinksAppended(std::size_t /*first*/) {
     // However many links came, the view hears of one insertion and the stores of one change.
     m_listModel->RowAppended();
-    if (!m_bLoading) {
-        StoresChanged();
-    }
+    StoresChanged();
+}
+
+void CMainDialog::RouteLinkCommands() {
+    OnCommand(kIdClipboard, [this] { OnClipboardCheck(); });
+    SetUpClipboardCapture();
 }
 
 void CMainDialog::SetUpClipboardCapture() {
@@ -90,4 +98,26 @@ void CMainDialog::OnTimer(unsigned /*id*/) {
     }
     AddLink(std::move(text));
     m_connection.SendCommand(CServerConnection::kSubmitBatch, std::string());
+}
+
+void CMainDialog::InsertListEntry(CLink* link) {
+    // Rows always follow the array: a link's row is its index, so it is placed at the end
+    // (links are only appended), whatever m_iListID said before.
+    int row = static_cast<int>(m_links.size()) - 1;
+    if (row < 0 || m_links[static_cast<std::size_t>(row)].get() != link) {
+        for (std::size_t i = 0; i < m_links.size(); ++i) {
+            if (m_links[i].get() == link) {
+                row = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    link->m_iListID = row;
+    LinksAppended(static_cast<std::size_t>(row));
+}
+
+bool CMainDialog::UpdateListEntry(CLink* link) {
+    m_listModel->RowChanged(link->m_iListID);
+    StoresChanged();
+    return true;
 }

@@ -1,0 +1,44 @@
+// The main window's control ids and the command ids of its menu, for the files that route
+// and handle them.
+#pragma once
+
+namespace MainDialogIds {
+
+// Controls.
+enum : int {
+    kIdStatus = 1017,
+    kIdClipboard = 1018,
+    kIdConnect = 1019,
+    kIdList = 1021,
+    kIdUpdate = 1022,
+    kIdDebug = 1023,
+    kIdReset = 1024,
+    // The program's own addition to the control bar, apart from the template's ids.
+    kIdAutoUpdate = 1100,
+};
+
+// Menu commands.
+enum : int {
+    kCmdImportHtml = 40006,
+    kCmdImportLinkFile = 40007,
+    kCmdExport = 40020,
+    kCmdExit = 40010,
+    kCmdServer = 40003,
+    kCmdDownload = 40004,
+    kCmdPassword = 40005,
+    kCmdPrograms = 40011,
+    kCmdConnect = 40018,
+    kCmdDisconnect = 40019,
+    kCmdUsers = 40012,
+    kCmdVersion = 40013,
+    kCmdVar = 40014,
+    kCmdSysInfo = 40015,
+    kCmdCmd = 40016,
+    kCmdLget = 40021,
+    kCmdStore = 40026,
+    kCmdFtp = 40001,
+    kCmdTelnet = 40002,
+    kCmdAbout = 40017,
+};
+
+}  // namespace MainDialogIds

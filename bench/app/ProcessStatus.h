@@ -1,0 +1,5 @@
+// What the kernel says of this process's memory, for the benchmarks of the window.
+#pragma once
+
+// A line of /proc/self/status in kB ("VmRSS:", "VmHWM:"); 0 when there is none.
+long StatusKb(const char* key);

@@ -1,0 +1,27 @@
+// The HTTP HEAD request that carries one command through the proxy, and the answer taken
+// back out of the proxy's response.
+#pragma once
+
+#include <string>
+
+// What the envelope names: the server (not the proxy) and the login, and the command.
+struct CEnvelopeFields {
+    std::string m_strServer;
+    int m_iServerPort = 0;
+    std::string m_strUser;
+    std::string m_strPassword;
+    std::string m_strCommand;
+};
+
+// Builds the envelope (without its NUL) into `envelope`. False, leaving it empty, when a
+// field holds a CR or LF: it would end its header line early and start one of the sender's
+// choosing. The fields are taken up to any NUL, as the C strings they stand for.
+bool BuildProxyEnvelope(const CEnvelopeFields& fields, std::string& envelope);
+
+// The answer a proxy response carries: the value of its "Kavex Answer:" header up to the
+// line's CR LF; empty when the label or the line end is missing.
+std::string UnwrapProxyAnswer(const std::string& response);
+
+// A text as the C string it would be: everything from the first NUL on is dropped, so no
+// message carries a NUL before its end.
+std::string CutAtNul(std::string text);

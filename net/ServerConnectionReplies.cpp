@@ -1,0 +1,291 @@
+// The server connection's replies: framed by CReplyFramer, matched to the request they
+// answer by CRequestInFlight, and applied here; with them the two batches that each answer
+// drives, and the encoding of the batch requests.
+#include "net/ServerConnection.h"
+
+#include <utility>
+
+#include "net/CommandText.h"
+#include "net/ProxyEnvelope.h"
+
+namespace {
+
+const char kProxyNoAnswer[] =
+    "Der Proxy hat die Verbindung ohne Antwort geschlossen.\r\nBitte den Befehl erneut senden.";
+
+}  // namespace
+
+void CServerConnection::SubmitNextLink() {
+    if ((!m_bLoggedIn && !m_bViaProxy) || m_pMainDialog == nullptr) return;
+    CLinkArray& links = m_pMainDialog->Links();
+    while (m_iActual >= 0 && m_iActual < static_cast<int>(links.size())) {
+        const CLink& link = *links[m_iActual];
+        std::string url, dir;
+        int tries = 0, downloads = 0, priority = 0, reget = 0;
+        link.GetURL(url);
+        if (link.GetOptions(dir, tries, downloads, priority, reget)) {
+            // Set before sending: a request refused on the spot ends the batch again.
+            m_bBusy = true;
+            if (reget == 1) {
+                SendRequest("REGET " + std::to_string(link.GetID()),
+                            CRequestInFlight::Reget(m_iActual, link.GetID()));
+            } else {
+                const long long options = static_cast<long long>(downloads) * 100 + priority;
+                SendRequest("GET \"" + EncodeQuoted(url) + "\" " + std::to_string(tries) + " " +
+                                std::to_string(options) + " \"" + EncodeQuoted(dir) + "\"",
+                            CRequestInFlight::Get(m_iActual));
+            }
+            return;
+        }
+        ++m_iActual;
+    }
+    m_bTransmitting = false;
+    m_bBusy = false;
+}
+
+void CServerConnection::SendUpdate() {
+    if (m_pMainDialog == nullptr) return;
+    CLinkArray& links = m_pMainDialog->Links();
+    while (m_iUpdate >= 0 && m_iUpdate < m_iActual && m_iUpdate < static_cast<int>(links.size())) {
+        std::string fileName, status, error;
+        int id = 0, size = 0;
+        links[m_iUpdate]->GetInfo(fileName, id, size, status, error);
+        if (status != "finished") {
+            SendRequest("STATUS " + std::to_string(id), CRequestInFlight::Status(m_iUpdate, id));
+            return;
+        }
+        ++m_iUpdate;
+    }
+    m_bBusy = false;
+    m_bTransmitting = false;
+}
+
+void CServerConnection::DumpMode(int) {
+    const std::string text = "Mode: \r\nm_bBusy: " + std::to_string(m_bBusy ? 1 : 0) +
+                             " - m_bTransmitting: " + std::to_string(m_bTransmitting ? 1 : 0) +
+                             " - m_iActual: " + std::to_string(m_iActual) +
+                             " - m_iUpdate: " + std::to_string(m_iUpdate);
+    ShowBox(text, "INFO", EMessageIcon::Information);
+}
+
+int CServerConnection::FindLinkByID(int id) const {
+    if (m_pMainDialog == nullptr) return -1;
+    const CLinkArray& links = m_pMainDialog->Links();
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (links[i]->HasID(id)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void CServerConnection::OnReceive(const char* data, std::size_t size) {
+    if (data == nullptr || size == 0) return;
+    if (m_eSocket != ESocket::Direct && m_eSocket != ESocket::Proxy) return;
+    if (!m_framer.Append(data, size)) {
+        // Only a peer that floods us while a box holds its earlier replies gets here (the
+        // socket itself reads nothing while its data is being handled): it is cut off.
+        OnClose(0);
+        return;
+    }
+    // From inside a modal box of an earlier reply: the loop under way takes these bytes next.
+    if (m_bInReceive) return;
+    HandleFramedReplies();
+}
+
+void CServerConnection::HandleFramedReplies() {
+    m_bInReceive = true;
+    CFramedReply framed;
+    // The framer is the current socket's: one made while a reply showed its box has taken
+    // the place of the old one, bytes it queued meanwhile included.
+    while ((m_eSocket == ESocket::Direct || m_eSocket == ESocket::Proxy) && m_framer.Next(framed))
+        HandleReply(framed, m_eSocket == ESocket::Proxy);
+    m_bInReceive = false;
+}
+
+void CServerConnection::OnSocketClosed(int error) {
+    if (m_eSocket != ESocket::Proxy && m_eSocket != ESocket::ProxyConnecting) {
+        OnClose(error);
+        return;
+    }
+    // The proxy ends its response by closing: what it sent so far is the response.
+    const bool open = !m_framer.Finished();
+    CFramedReply framed;
+    const bool have = open && (m_framer.Next(framed) || m_framer.TakeRest(framed));
+    std::string text;
+    CReplyFacts facts;
+    CRequestInFlight answered;
+    // Decided before the release forgets what the connection owed.
+    if (have) {
+        text = UnwrapProxyAnswer(framed.m_strText);
+        facts = FactsOf(text, framed, m_uSocketSerial);
+        answered = DecideReply(facts, true);
+    }
+    ReleaseSocket();
+    if (m_pMainDialog == nullptr) return;
+    m_pMainDialog->SetStatusText(0);
+    if (!open) return;
+    if (!have) {
+        ShowBox(kProxyNoAnswer, "Error", EMessageIcon::Error);
+        EndRequest();
+        return;
+    }
+    if (m_bInReceive) {
+        ApplyReply(text, facts, answered, true);
+        return;
+    }
+    m_bInReceive = true;
+    ApplyReply(text, facts, answered, true);
+    m_bInReceive = false;
+    // A new connection made from the reply's boxes may have queued bytes already.
+    HandleFramedReplies();
+}
+
+void CServerConnection::HandleReply(const CFramedReply& framed, bool fromProxy) {
+    if (m_pMainDialog == nullptr) return;
+    if (!fromProxy && !m_bLoggedIn) {
+        // The rest of a cut login reply is no second login reply.
+        if (framed.m_bRest) return;
+        m_bBusy = false;
+        HandleLoginReply(framed.m_strText);
+        return;
+    }
+    std::string unwrapped;
+    if (fromProxy) unwrapped = UnwrapProxyAnswer(framed.m_strText);
+    const std::string& text = fromProxy ? unwrapped : framed.m_strText;
+    const CReplyFacts facts = FactsOf(text, framed, m_uSocketSerial);
+    const CRequestInFlight answered = DecideReply(facts, fromProxy);
+    ApplyReply(text, facts, answered, fromProxy);
+}
+
+CReplyFacts CServerConnection::FactsOf(const std::string& text, const CFramedReply& framed,
+                                       unsigned socket) {
+    CReplyFacts facts;
+    facts.m_uSocket = socket;
+    facts.m_uStart = framed.m_uStart;
+    facts.m_bRest = framed.m_bRest;
+    facts.m_eKeyword = KeywordOf(text.c_str());
+    GetWord(m_szWord, text.c_str(), 1, sizeof(m_szWord));
+    facts.m_iJobID = ReadNumber(m_szWord);
+    return facts;
+}
+
+CRequestInFlight CServerConnection::DecideReply(const CReplyFacts& facts, bool fromProxy) {
+    CRequestInFlight answered;
+    // The server answers in order: a reply can only be the answer of the oldest request owed.
+    if (!m_owed.empty() && m_owed.front().IsAnsweredBy(facts)) {
+        answered = m_owed.front();
+        m_owed.pop_front();
+        // The answer to a request of a list since reset is settled and applied to nothing.
+        if (answered.m_uListGeneration != m_uListGeneration) answered = CRequestInFlight();
+    }
+    if (fromProxy && !m_owed.empty()) {
+        // One response per proxy connection: a request it did not answer never gets one.
+        const bool current = m_owed.back().m_uListGeneration == m_uListGeneration;
+        m_owed.clear();
+        if (current) EndRequest();
+    }
+    return answered;
+}
+
+void CServerConnection::ApplyReply(const std::string& text, const CReplyFacts& facts,
+                                   const CRequestInFlight& answered, bool fromProxy) {
+    if (!answered.IsNone()) {
+        m_bBusy = false;
+        if (fromProxy) {
+            ShowBox(text, "INFO", EMessageIcon::Information);
+            // The box ran its own loop; a list reset there leaves this answer to no link, and
+            // a request made there keeps its own record, untouched by this one.
+        }
+    }
+    m_pMainDialog->AppendIncoming(text);
+    // The server's goodbye ends the connection that carried it, but never one that has
+    // replaced it meanwhile (a box above may have run the loop).
+    if (facts.m_eKeyword == EKeyword::Bye && !facts.m_bRest && facts.m_uSocket == m_uSocketSerial)
+        OnClose(10);
+    if (answered.IsNone() || answered.m_uListGeneration != m_uListGeneration) return;
+    if (answered.m_eKind == ERequest::Command) {
+        ApplyCommandReply(text, facts);
+    } else if (answered.IsBatchRequest()) {
+        BatchReplyStep(text, facts, answered);
+    }
+}
+
+void CServerConnection::ApplyCommandReply(const std::string& text, const CReplyFacts& facts) {
+    switch (facts.m_eKeyword) {
+        case EKeyword::Var:
+            ShowBox("Downloads: " + WordAt(text, 1) + "\nQueued: " + WordAt(text, 2) +
+                        "\nFinished: " + WordAt(text, 3) + "\nUsers online: " + WordAt(text, 4),
+                    "Var", EMessageIcon::Information);
+            break;
+        case EKeyword::Users: {
+            std::string users;
+            for (int n = 1; GetWord(m_szWord, text.c_str(), n, sizeof(m_szWord)); ++n) {
+                users += m_szWord;
+                users += '\n';
+            }
+            ShowBox(users, "Users", EMessageIcon::Information);
+            break;
+        }
+        case EKeyword::Ver:
+            ShowBox("Kavex-Server Version: " + WordAt(text, 2), "Version",
+                    EMessageIcon::Information);
+            break;
+        case EKeyword::Status: {
+            // A single STATUS finds its link by the job ID.
+            const int index = FindLinkByID(facts.m_iJobID);
+            if (index < 0) break;
+            ApplyReport(*m_pMainDialog->Links()[index], facts.m_iJobID,
+                        ReadNumber(WordAt(text, 4).c_str()), WordAt(text, 5), WordAt(text, 6));
+            break;
+        }
+        default:
+            // GET and REGET outside a batch, and every other reply: the echo is all.
+            break;
+    }
+}
+
+void CServerConnection::BatchReplyStep(const std::string& text, const CReplyFacts& facts,
+                                       const CRequestInFlight& request) {
+    CLinkArray& links = m_pMainDialog->Links();
+    // Answered with an error text: the batch ends rather than waiting for good.
+    if (facts.m_eKeyword == EKeyword::None || request.m_iLink < 0 ||
+        request.m_iLink >= static_cast<int>(links.size())) {
+        EndBatch();
+        return;
+    }
+    CLink& link = *links[request.m_iLink];
+    if (request.m_eKind == ERequest::Status) {
+        ApplyReport(link, facts.m_iJobID, ReadNumber(WordAt(text, 4).c_str()), WordAt(text, 5),
+                    WordAt(text, 6));
+        m_iUpdate = request.m_iLink + 1;
+        SendUpdate();
+        return;
+    }
+    link.SetReget(0);
+    if (request.m_eKind == ERequest::Reget) {
+        ApplyReport(link, facts.m_iJobID, 0, "reget", "no error");
+    } else {
+        ApplyReport(link, facts.m_iJobID, 0, WordAt(text, 2), WordAt(text, 3));
+    }
+    m_iActual = request.m_iLink + 1;
+    SubmitNextLink();
+}
+
+void CServerConnection::ApplyReport(CLink& link, int id, int size, std::string status,
+                                    std::string error) {
+    const bool wasFinished = link.m_strStatus == "finished";
+    link.SetState(id, size, std::move(status), std::move(error));
+    m_pMainDialog->UpdateListEntry(link);
+    if (!wasFinished && link.m_strStatus == "finished") {
+        m_pMainDialog->LinkFinished(link);
+    }
+}
+
+void CServerConnection::EndBatch() {
+    m_bTransmitting = false;
+    m_bBusy = false;
+}
+
+std::string CServerConnection::WordAt(const std::string& reply, int index) {
+    GetWord(m_szWord, reply.c_str(), index, sizeof(m_szWord));
+    return std::string(m_szWord);
+}

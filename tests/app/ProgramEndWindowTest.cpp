@@ -1,0 +1,160 @@
+// A termination signal ends the program whatever is open: the start-up box about a damaged
+// store, a question, a dialog of our own, the question after a failed save at close. The
+// stores keep the state before the box, and a failed save ends with exit status 1.
+#include <QApplication>
+#include <QPushButton>
+
+#include <unistd.h>
+#include <csignal>
+
+#include "WindowFixture.h"
+#include "app/AboutDialog.h"
+#include "app/ClientApp.h"
+#include "platform/ProgramEnd.h"
+#include "tests/support/EventLoopWaits.h"
+
+namespace {
+
+CLinkArray ThreeLinks() {
+    CLinkArray links;
+    for (const char* url :
+         {"http://a.example/eins.zip", "http://b.example/zwei.iso", "http://c.example/drei.tar"}) {
+        links.push_back(std::make_unique<CLink>(url, 0, 0, "local"));
+        links.back()->m_iListID = static_cast<int>(links.size()) - 1;
+    }
+    return links;
+}
+
+// What the system does: the signal, and the event loop of the box that is open runs until
+// the program's end has been requested.
+void TerminateAndWait() {
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    EXPECT_TRUE(RunUntil([] { return CProgramEnd::IsEnding(); }, 10000));
+}
+
+class ProgramEndWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        m_start = QDir(m_dir.path()).filePath(QStringLiteral("start"));
+        ASSERT_TRUE(QDir().mkdir(m_start));
+    }
+
+    std::string StartPath(const char* name) const {
+        return QFile::encodeName(QDir(m_start).filePath(QLatin1String(name))).toStdString();
+    }
+    void WriteStore(const char* name, const std::string& bytes) const {
+        QFile f(QDir(m_start).filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    std::string ReadStore(const char* name) const {
+        QFile f(QDir(m_start).filePath(QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<missing>";
+    }
+
+    // Runs the whole program in the start folder; `act` runs once the window's modal loop
+    // runs. Returns the exit status. A program that does not end fails the test.
+    int RunProgram(const std::function<void(CMainDialog&)>& act) {
+        CClientApp app(m_boxes, m_files, m_passwords);
+        app.SetStartDir(QFile::encodeName(m_start).toStdString());
+        // The window runs once it is shown (its start-up box comes before).
+        QTimer running;
+        QObject::connect(&running, &QTimer::timeout, [&] {
+            CMainDialog* w = app.MainWindow();
+            if (w != nullptr && w->isVisible()) {
+                running.stop();
+                if (act) act(*w);
+            }
+        });
+        running.start(10);
+        QTimer safety;
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, [&] {
+            ADD_FAILURE() << "the program did not end";
+            if (QWidget* box = QApplication::activeModalWidget()) box->close();
+            if (app.MainWindow() != nullptr) app.MainWindow()->EndDialog(-2);
+        });
+        safety.start(20000);
+        EXPECT_FALSE(app.InitInstance());
+        return app.ExitCode();
+    }
+
+    QString m_start;
+};
+
+}  // namespace
+
+// The start-up box about a damaged links.dat is open: the program ends without the window
+// ever running, and links.dat holds the links that were read.
+TEST_F(ProgramEndWindowTest, DuringTheDamagedStoreBoxAtStart) {
+    const std::string three = LinksBytes(ThreeLinks());
+    WriteStore("links.dat", three.substr(0, three.size() - 5));
+    m_boxes.WhileOpen(TerminateAndWait);
+    bool windowRan = false;
+    EXPECT_EQ(RunProgram([&](CMainDialog&) { windowRan = true; }), 0);
+    EXPECT_FALSE(windowRan);
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_NE(m_boxes.Boxes()[0].m_strText.find("2 von 3 Links"), std::string::npos);
+    CLinkArray two = ThreeLinks();
+    two.pop_back();
+    EXPECT_EQ(ReadStore("links.dat"), LinksBytes(two));
+    EXPECT_EQ(ReadStore("data.ini"), DefaultSettingsBytes());
+}
+
+// "reset Liste " asks; the signal answers: the list stays, in memory and on disk.
+TEST_F(ProgramEndWindowTest, DuringTheResetQuestion) {
+    const std::string three = LinksBytes(ThreeLinks());
+    WriteStore("links.dat", three);
+    m_boxes.WhileOpen(TerminateAndWait);
+    m_boxes.Answer(IDYES);  // what the user would have clicked, too late
+    std::size_t linksAfter = 0;
+    EXPECT_EQ(RunProgram([&](CMainDialog& w) {
+                  w.Item<QPushButton>(1024)->click();
+                  linksAfter = w.m_links.size();
+              }),
+              0);
+    EXPECT_EQ(linksAfter, 3u);
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].m_uType, MB_YESNO);
+    EXPECT_EQ(ReadStore("links.dat"), three);
+}
+
+// A dialog of our own runs modally (the about box): it closes, and the program ends.
+TEST_F(ProgramEndWindowTest, DuringADialog) {
+    bool aboutOpen = false;
+    EXPECT_EQ(RunProgram([&](CMainDialog& w) {
+                  QTimer::singleShot(0, [&] {
+                      aboutOpen =
+                          qobject_cast<CAboutDialog*>(QApplication::activeModalWidget()) != nullptr;
+                      TerminateAndWait();
+                  });
+                  w.MenuAction(40017)->trigger();
+              }),
+              0);
+    EXPECT_TRUE(aboutOpen);
+    EXPECT_EQ(ReadStore("links.dat"), std::string("\0\0", 2));
+}
+
+// The save at close failed and the window asks whether to end anyway: a signal then is not
+// lost. The program ends, its save fails again, and the exit status says so.
+TEST_F(ProgramEndWindowTest, DuringTheQuestionAfterAFailedSaveAtClose) {
+    m_boxes.WhileOpen(TerminateAndWait);
+    EXPECT_EQ(RunProgram([&](CMainDialog& w) {
+                  ASSERT_TRUE(QDir(m_start).removeRecursively());
+                  w.close();
+              }),
+              1);
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].m_uType, MB_YESNO | MB_ICONERROR);
+}
+
+// Nothing open, but the save fails: exit status 1.
+TEST_F(ProgramEndWindowTest, ASignalWhoseSaveFails) {
+    EXPECT_EQ(RunProgram([&](CMainDialog&) {
+                  ASSERT_TRUE(QDir(m_start).removeRecursively());
+                  TerminateAndWait();
+              }),
+              1);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}

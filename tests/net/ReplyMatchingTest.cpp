@@ -1,0 +1,276 @@
+// Which request a reply answers, against servers that repeat replies, send them unasked or
+// cut them: every link ends with its own job ID, and one request at most is ever in flight.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/net/ConnectionFixture.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// The server's side of the protocol, as kavex-sim answers it: every GET makes a new job, and
+// a STATUS reply tells the job's size as its ID times 100, so a link shows whose reply it got.
+class ScriptedServer {
+public:
+    std::string ReplyTo(std::string request) {
+        if (!request.empty() && request.back() == '\0') request.pop_back();
+        char word[4096];
+        GetWord(word, request.c_str(), 0, sizeof word);
+        const std::string command = word;
+        GetWord(word, request.c_str(), 1, sizeof word);
+        const std::string argument = word;
+        if (command == "GET") {
+            jobs[argument] = ++m_iLastJob;
+            return "GET " + std::to_string(m_iLastJob) + " downloading \"no error\"";
+        }
+        if (command == "REGET") return "REGET " + argument + " reget \"no error\"";
+        if (command == "STATUS") {
+            return "STATUS " + argument + " \"f\" 40% " +
+                   std::to_string(std::stoi(argument) * 100) + " downloading \"no error\"";
+        }
+        if (command == "VAR") return "VAR 1 0 0 1";
+        return "ERROR \"unknown command\"";
+    }
+    // The job each URL got, by the server's count.
+    std::map<std::string, int> jobs;
+
+private:
+    int m_iLastJob = 0;
+};
+
+class ReplyMatchingTest : public ConnectionFixture {
+protected:
+    // Answers each request as it goes out, the reply followed in the same read by whatever
+    // `behind` gives for it, until the connection sends no more; checks that every read lets
+    // at most one new request out.
+    void Serve(const std::function<std::string(const std::string&)>& behind) {
+        while (m_nServed < Sent().size()) {
+            ASSERT_EQ(Sent().size(), m_nServed + 1) << "two requests in flight";
+            const std::string reply = server.ReplyTo(Sent()[m_nServed++]);
+            ASSERT_TRUE(factory.Receive(reply + '\0' + behind(reply)));
+        }
+        EXPECT_FALSE(conn.m_bBusy);
+        EXPECT_FALSE(conn.m_bTransmitting);
+        EXPECT_TRUE(conn.RequestInFlight().IsNone());
+    }
+    static std::string Twice(const std::string& reply) { return reply + '\0'; }
+    static std::string Nothing(const std::string&) { return std::string(); }
+
+    // Every submitted link carries the job the server made for its URL.
+    void ExpectOwnJobs() {
+        for (const auto& link : host.links) {
+            SCOPED_TRACE(link->m_strURL);
+            if (link->m_iReget == 0 && link->m_strStatus == "reget") continue;
+            ASSERT_TRUE(server.jobs.count(link->m_strURL));
+            EXPECT_EQ(link->m_iID, server.jobs[link->m_strURL]);
+        }
+    }
+    std::size_t RequestsSent() const { return factory.AllSent().size(); }
+
+    ScriptedServer server;
+    // Requests answered so far; the login is answered by LogIn.
+    std::size_t m_nServed = 1;
+};
+
+TEST_F(ReplyMatchingTest, SubmissionBatchWithEveryReplyTwice) {
+    LogIn();
+    host.AddLink("http://a/1");
+    host.AddLink("http://a/2", "downloading", 42).m_iReget = 1;
+    host.AddLink("http://a/3");
+    host.AddLink("http://a/4");
+    conn.SendCommand(CServerConnection::kSubmitBatch, "");
+    Serve(Twice);
+    EXPECT_EQ(RequestsSent(), 5u) << "the login and one request per link";
+    EXPECT_EQ(Sent()[2], "REGET 42\0"s);
+    EXPECT_EQ(host.links[1]->m_iID, 42);
+    EXPECT_EQ(host.links[1]->m_strStatus, "reget");
+    ExpectOwnJobs();
+    for (int i : {0, 2, 3}) EXPECT_EQ(host.links[i]->m_strStatus, "downloading");
+    EXPECT_EQ(host.incoming.size(), 8u) << "each copy is echoed";
+    EXPECT_EQ(server.jobs.size(), 3u) << "no job orphaned";
+    EXPECT_EQ(conn.m_iActual, 4);
+}
+
+TEST_F(ReplyMatchingTest, StatusBatchWithEveryReplyTwice) {
+    LogIn();
+    for (int i = 0; i < 4; ++i) host.AddLink("http://a/" + std::to_string(i));
+    conn.SendCommand(CServerConnection::kSubmitBatch, "");
+    Serve(Nothing);
+    host.links[2]->m_strStatus = "finished";
+    host.updated.clear();
+
+    conn.SendCommand(CServerConnection::kStatusBatch, "");
+    Serve(Twice);
+    EXPECT_EQ(RequestsSent(), 1u + 4 + 3);
+    for (int i : {0, 1, 3}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(host.links[i]->m_iSize, host.links[i]->m_iID * 100);
+    }
+    EXPECT_EQ(host.links[2]->m_iSize, 0);
+    EXPECT_EQ(host.updated, (std::vector<int>{0, 1, 3}));
+    ExpectOwnJobs();
+}
+
+// A reply that came with LOGIN OK was sent before the batch's first GET could be seen.
+struct BehindLoginCase {
+    const char* name;
+    std::string reply;
+};
+
+class BehindLoginTable : public ReplyMatchingTest,
+                         public ::testing::WithParamInterface<BehindLoginCase> {};
+
+TEST_P(BehindLoginTable, AnswersNoRequestOfTheBatch) {
+    host.AddLink("http://a/1");
+    host.AddLink("http://a/2");
+    ASSERT_TRUE(conn.OpenConnection());
+    ASSERT_TRUE(factory.Connected());
+    ASSERT_TRUE(factory.Receive("LOGIN OK\0"s + GetParam().reply + '\0'));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(host.incoming, std::vector<std::string>{GetParam().reply});
+    EXPECT_EQ(host.links[0]->m_iID, 0);
+    EXPECT_TRUE(conn.m_bTransmitting);
+    Serve(Nothing);
+    ExpectOwnJobs();
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "Mit Server verbunden");
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, BehindLoginTable,
+                         ::testing::Values(BehindLoginCase{"SecondLoginOk", "LOGIN OK"},
+                                           BehindLoginCase{"StrayGet", "GET 77 finished \"old\""},
+                                           BehindLoginCase{"Error", "ERROR \"busy\""},
+                                           BehindLoginCase{"Var", "VAR 1 2 3 4"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A GET reply cut at the bound: its first piece answers, its rest (even one that reads like
+// a GET reply, arriving after the next GET went out) answers nothing.
+TEST_F(ReplyMatchingTest, CutReplysRestAnswersNoGetOfTheBatch) {
+    LogIn();
+    host.AddLink("http://a/1");
+    host.AddLink("http://a/2");
+    conn.SendCommand(CServerConnection::kSubmitBatch, "");
+    const std::string start = "GET 1 downloading ";
+    ASSERT_TRUE(
+        factory.Receive(start + std::string(CServerConnection::kMaxReplySize - start.size(), 'x')));
+    EXPECT_EQ(host.links[0]->m_iID, 1);
+    ASSERT_EQ(Sent().size(), 3u);
+    EXPECT_EQ(Sent().back(), "GET \"http://a/2\" 6 305 \"C:\\dl\"\0"s);
+
+    ASSERT_TRUE(factory.Receive("GET 77 finished x\0"s));
+    EXPECT_EQ(host.incoming.back(), "GET 77 finished x");
+    EXPECT_EQ(host.links[1]->m_iID, 0);
+    EXPECT_EQ(host.links[1]->m_strStatus, "local");
+    EXPECT_TRUE(conn.m_bBusy);
+    EXPECT_TRUE(conn.m_bTransmitting);
+    EXPECT_EQ(Sent().size(), 3u);
+
+    ASSERT_TRUE(factory.Receive("GET 2 downloading x\0"s));
+    EXPECT_EQ(host.links[1]->m_iID, 2);
+    EXPECT_FALSE(conn.m_bTransmitting);
+}
+
+TEST_F(ReplyMatchingTest, CutReplysRestKeepsTheGateOfTheNextCommand) {
+    LogIn();
+    conn.SendCommand(CServerConnection::kCommand, "VAR");
+    ASSERT_TRUE(factory.Receive("ERROR " + std::string(CServerConnection::kMaxReplySize, 'e')));
+    EXPECT_FALSE(conn.m_bBusy);
+    conn.SendCommand(CServerConnection::kCommand, "USERS");
+    ASSERT_EQ(Sent().back(), "USERS\0"s);
+
+    ASSERT_TRUE(factory.Receive("eeee\0"s));
+    EXPECT_EQ(host.incoming.size(), 2u);
+    EXPECT_TRUE(conn.m_bBusy);
+    conn.SendCommand(CServerConnection::kCommand, "VERSION");
+    EXPECT_EQ(Sent().back(), "USERS\0"s) << "USERS is still unanswered";
+
+    ASSERT_TRUE(factory.Receive("USERS anna\0"s));
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "anna\n");
+}
+
+// Replies nobody asked for, whatever runs at the moment: echoed, and nothing else. The server
+// repeats each one, as one that sends VAR unasked 5,000 times a second would.
+struct UnaskedCase {
+    std::string name;
+    std::string state;
+    std::string reply;
+};
+
+class UnaskedReplyTable : public ReplyMatchingTest,
+                          public ::testing::WithParamInterface<UnaskedCase> {};
+
+TEST_P(UnaskedReplyTable, IsEchoedAndDoesNothingElse) {
+    LogIn();
+    host.AddLink("http://a/1", "downloading", 7);
+    host.AddLink("http://a/2", "downloading", 8);
+    host.AddLink("http://a/3");
+    conn.m_iActual = 2;
+    const std::string& state = GetParam().state;
+    if (state == "Submitting") {
+        conn.SendCommand(CServerConnection::kSubmitBatch, "");
+        ASSERT_EQ(Sent().back(), "GET \"http://a/3\" 6 305 \"C:\\dl\"\0"s);
+    } else if (state == "Polling") {
+        conn.SendCommand(CServerConnection::kStatusBatch, "");
+        ASSERT_EQ(Sent().back(), "STATUS 7\0"s);
+    } else if (state == "Command") {
+        conn.SendCommand(CServerConnection::kCommand, "LGET \"http://a/\" 1 1 6 5 \"\"");
+    }
+    const CRequestInFlight before = conn.RequestInFlight();
+    const bool busy = conn.m_bBusy, transmitting = conn.m_bTransmitting;
+    const int actual = conn.m_iActual, update = conn.m_iUpdate;
+    const std::size_t sent = Sent().size();
+
+    const std::string& reply = GetParam().reply;
+    std::string read;
+    for (int i = 0; i < 50; ++i) read += reply + '\0';
+    ASSERT_TRUE(factory.Receive(read));
+
+    EXPECT_EQ(host.incoming, std::vector<std::string>(50, reply));
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(host.updated.empty());
+    EXPECT_EQ(host.links[0]->m_iID, 7);
+    EXPECT_EQ(host.links[0]->m_iSize, 0);
+    EXPECT_EQ(host.links[1]->m_strStatus, "downloading");
+    EXPECT_EQ(host.links[2]->m_iID, 0);
+    EXPECT_EQ(host.links[2]->m_strStatus, "local");
+    EXPECT_EQ(Sent().size(), sent);
+    EXPECT_EQ(conn.m_bBusy, busy);
+    EXPECT_EQ(conn.m_bTransmitting, transmitting);
+    EXPECT_EQ(conn.m_iActual, actual);
+    EXPECT_EQ(conn.m_iUpdate, update);
+    EXPECT_EQ(conn.RequestInFlight().m_eKind, before.m_eKind);
+    EXPECT_TRUE(conn.m_bLoggedIn);
+}
+
+std::vector<UnaskedCase> UnaskedCases() {
+    const std::pair<const char*, const char*> replies[] = {
+        {"Var", "VAR 1 2 3 4"},
+        {"Users", "USERS anna bert"},
+        {"Version", "VERSION Kavex-Server 2.0"},
+        {"Get", "GET 99 finished \"no error\""},
+        {"Reget", "REGET 99 reget \"no error\""},
+        // a job no link carries, and the one the first link carries but nobody asked about
+        {"StatusOfAnotherJob", "STATUS 99 \"f\" 100% 10 finished \"no error\""},
+        {"StatusOfTheSecondLink", "STATUS 8 \"f\" 100% 10 finished \"no error\""},
+    };
+    std::vector<UnaskedCase> cases;
+    for (const char* state : {"Idle", "Submitting", "Polling", "Command"}) {
+        for (const auto& [name, reply] : replies) {
+            // A GET reply during the submission batch is what its GET awaits.
+            if (std::string(state) == "Submitting" && std::string(name) == "Get") continue;
+            cases.push_back({std::string(state) + "_" + name, state, reply});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(States, UnaskedReplyTable, ::testing::ValuesIn(UnaskedCases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
