@@ -82,6 +82,13 @@ if [ "${1:-}" = "--inner" ]; then
   exit $?
 fi
 
-# xvfb-run runs under /bin/sh, which drops exported shell functions: call this script again.
+# A display of its own: Xvfb picks a free number itself and says which once it is ready
+# (xvfb-run -a guesses a number, and another test starting at the same moment may take it).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -rf "$WORK"' EXIT
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || { echo "smoke: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n 1 "$WORK/display")"
 export CLIENT WORK SHOTS
-xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash "$0" --inner
+dbus-run-session -- bash "$0" --inner
