@@ -21,7 +21,7 @@ tests   googletest libgtest-dev libgmock-dev libbenchmark-dev
 tests   dbus gnome-keyring libsecret-tools
 display xvfb xauth x11-utils xdotool xclip dbus-x11 python3-xlib imagemagick
 fuzz    clang libclang-rt-14-dev
-ci
+ci      desktop-file-utils appstream dpkg-dev file
 '
 
 # Which groups each use takes.

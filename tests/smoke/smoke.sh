@@ -1,15 +1,57 @@
 #!/usr/bin/env bash
 # Starts the real client under Xvfb with the xcb platform in an empty folder, checks that the
-# window "Kavex Client" is mapped, sends it a close request and checks the stores it wrote
-# and its exit code. Usage: smoke.sh <path to kavex-client>
+# window "Kavex Client" is mapped, makes it larger and checks on screenshots that the list
+# took the room while the control bar kept its size at the right, sends it a close request
+# and checks the stores it wrote and its exit code. The screenshots stay in the folder given
+# (template.png, resized.png), to be looked at.
+# Usage: smoke.sh <path to kavex-client> <folder for the screenshots>
 set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 if [ "${1:-}" != "--inner" ]; then
   CLIENT="$(readlink -f "$1")"
+  SHOTS="$(mkdir -p "$2" && cd "$2" && pwd)"
   WORK="$(mktemp -d)"
   trap 'rm -rf "$WORK"' EXIT
   mkdir -m 0700 "$WORK/runtime"
 fi
+
+# The colour of one pixel of a screenshot.
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+
+# Screenshots at the template's size and 300 x 200 pixels larger: the control bar (the
+# rightmost 150 pixels, as high as the first window) looks the same in both, and the room
+# that the larger window adds left of the bar and above the status line is the list's.
+resize_and_look() {
+  local win="$1" w h w2 h2 list
+  sleep 0.5
+  import -window "$win" "$SHOTS/template.png"
+  read -r w h < <(identify -format '%w %h' "$SHOTS/template.png")
+  w2=$((w + 300)) h2=$((h + 200))
+  xdotool windowsize "$win" "$w2" "$h2"
+  for _ in $(seq 50); do
+    [ "$(xwininfo -id "$win" | awk '/Width:/ {print $2}')" = "$w2" ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  import -window "$win" "$SHOTS/resized.png"
+  read -r gw gh < <(identify -format '%w %h' "$SHOTS/resized.png")
+  echo "smoke: window ${w}x$h, resized to ${gw}x$gh (screenshots in $SHOTS)"
+  [ "$gw" = "$w2" ] && [ "$gh" = "$h2" ] || { echo "smoke: the window did not take the new size"; return 1; }
+  convert "$SHOTS/template.png" -crop "150x$h+$((w - 150))+0" +repage "$WORK/bar-before.png"
+  convert "$SHOTS/resized.png" -crop "150x$h+$((w2 - 150))+0" +repage "$WORK/bar-after.png"
+  local differ
+  differ="$(compare -metric AE "$WORK/bar-before.png" "$WORK/bar-after.png" null: 2>&1 || true)"
+  echo "smoke: control bar pixels that differ after the resize: $differ"
+  [ "$differ" = 0 ] || { echo "smoke: the control bar changed"; return 1; }
+  # Inside the list of the small window, and where only the grown list can be.
+  list="$(pixel "$SHOTS/template.png" $((w / 3)) $((h / 2)))"
+  for p in "$((w2 - 200)) $((h2 - 60))" "$((w2 / 2)) $((h2 - 60))" "$((w2 - 200)) $((h2 / 2))"; do
+    # shellcheck disable=SC2086 # x and y
+    got="$(pixel "$SHOTS/resized.png" $p)"
+    [ "$got" = "$list" ] || { echo "smoke: at $p the grown window shows $got, not the list's $list"; return 1; }
+  done
+  echo "smoke: the list took the room ($list); the control bar kept its size at the right"
+}
 
 if [ "${1:-}" = "--inner" ]; then
   cd "$WORK"
@@ -25,6 +67,7 @@ if [ "${1:-}" = "--inner" ]; then
   if [ -z "$win" ]; then echo "smoke: no mapped window 'Kavex Client'"; kill "$pid"; exit 1; fi
   xwininfo -id "$win" | grep -q 'Map State: IsViewable' || { echo "smoke: window not viewable"; kill "$pid"; exit 1; }
   echo "smoke: window $win is mapped"
+  resize_and_look "$win" || { kill "$pid"; exit 1; }
   /usr/bin/python3 "$HERE/close_window.py" "$win"
   rc=0
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -39,6 +82,13 @@ if [ "${1:-}" = "--inner" ]; then
   exit $?
 fi
 
-# xvfb-run runs under /bin/sh, which drops exported shell functions: call this script again.
-export CLIENT WORK
-xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash "$0" --inner
+# A display of its own: Xvfb picks a free number itself and says which once it is ready
+# (xvfb-run -a guesses a number, and another test starting at the same moment may take it).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -rf "$WORK"' EXIT
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || { echo "smoke: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n 1 "$WORK/display")"
+export CLIENT WORK SHOTS
+dbus-run-session -- bash "$0" --inner
