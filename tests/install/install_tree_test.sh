@@ -48,15 +48,10 @@ key() { sed -n "s/^$1=//p" "$entry"; }
 grep -q "<launchable type=\"desktop-id\">$ID.desktop</launchable>" \
   "$WORK/usr/share/metainfo/$ID.metainfo.xml" || fail "the metainfo does not launch $ID.desktop"
 
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$entry" || fail "desktop-file-validate refuses the entry"
-  echo "install: desktop-file-validate accepts the entry"
-else
-  echo "install: desktop-file-validate is not installed (scripts/install-deps.sh ci): not run"
-fi
-if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net "$WORK/usr/share/metainfo/$ID.metainfo.xml" ||
-    fail "appstreamcli refuses the metainfo"
-else
-  echo "install: appstreamcli is not installed (scripts/install-deps.sh ci): not run"
-fi
+# Both validators come with scripts/install-deps.sh test; a check that cannot run fails.
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (scripts/install-deps.sh test)"
+desktop-file-validate "$entry" || fail "desktop-file-validate refuses the entry"
+echo "install: desktop-file-validate accepts the entry"
+command -v appstreamcli >/dev/null || fail "appstreamcli is missing (scripts/install-deps.sh test)"
+appstreamcli validate --no-net "$WORK/usr/share/metainfo/$ID.metainfo.xml" ||
+  fail "appstreamcli refuses the metainfo"
