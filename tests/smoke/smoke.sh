@@ -54,27 +54,20 @@ resize_and_look() {
 }
 
 if [ "${1:-}" = "--inner" ]; then
+  # shellcheck source=../support/client_window.sh
+  . "$HERE/../support/client_window.sh"
+  fail() { echo "smoke: $*"; cat "$WORK/client.log" 2>/dev/null || true; kill "${pid:-}" 2>/dev/null || true; exit 1; }
   cd "$WORK"
   QT_QPA_PLATFORM=xcb HOME="$WORK" XDG_RUNTIME_DIR="$WORK/runtime" "$CLIENT" >"$WORK/client.log" 2>&1 &
   pid=$!
-  win=""
-  for _ in $(seq 100); do
-    win="$(xdotool search --onlyvisible --name '^Kavex Client$' 2>/dev/null | head -n 1 || true)"
-    [ -n "$win" ] && break
-    if ! kill -0 "$pid" 2>/dev/null; then echo "smoke: the client ended before its window appeared"; cat "$WORK/client.log"; exit 1; fi
-    sleep 0.1
-  done
-  if [ -z "$win" ]; then echo "smoke: no mapped window 'Kavex Client'"; kill "$pid"; exit 1; fi
-  xwininfo -id "$win" | grep -q 'Map State: IsViewable' || { echo "smoke: window not viewable"; kill "$pid"; exit 1; }
+  wait_for_client_window "$pid"
+  win="$CLIENT_WIN"
+  xwininfo -id "$win" | grep -q 'Map State: IsViewable' || fail "window not viewable"
   echo "smoke: window $win is mapped"
-  resize_and_look "$win" || { kill "$pid"; exit 1; }
-  /usr/bin/python3 "$HERE/close_window.py" "$win"
-  rc=0
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then echo "smoke: the client did not end after the close request"; kill "$pid"; exit 1; fi
-  wait "$pid" || rc=$?
-  echo "smoke: exit code $rc"
-  [ "$rc" -eq 0 ] || { cat "$WORK/client.log"; exit 1; }
+  resize_and_look "$win" || fail "the resized window is not as it should be"
+  close_client_window "$pid" "$win"
+  echo "smoke: exit code $CLIENT_RC"
+  [ "$CLIENT_RC" -eq 0 ] || fail "exit code $CLIENT_RC"
   ini="$(stat -c %s "$WORK/data.ini")"
   links="$(od -An -tx1 "$WORK/links.dat" | tr -d ' \n')"
   echo "smoke: data.ini $ini bytes, links.dat $links"
@@ -82,13 +75,5 @@ if [ "${1:-}" = "--inner" ]; then
   exit $?
 fi
 
-# A display of its own: Xvfb picks a free number itself and says which once it is ready
-# (xvfb-run -a guesses a number, and another test starting at the same moment may take it).
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; rm -rf "$WORK"' EXIT
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || { echo "smoke: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n 1 "$WORK/display")"
 export CLIENT WORK SHOTS
-dbus-run-session -- bash "$0" --inner
+bash "$HERE/../support/with_xvfb.sh" -- bash "$0" --inner
