@@ -18,6 +18,9 @@ void CClientApp::SetUpApplication(QApplication& app, QTranslator& qtTranslator) 
     QApplication::setApplicationName(QStringLiteral("kavex-client"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kavex Client"));
     QApplication::setApplicationVersion(QStringLiteral("2.0"));
+    // The name of the installed menu entry (and of its icon): Wayland desktops match the
+    // window to its entry by it, and the desktop's notices name it.
+    QApplication::setDesktopFileName(QStringLiteral("org.kavex.client"));
     QApplication::setWindowIcon(CResources::LoadIcon(128));
     // Without the translation the standard buttons read "&Yes", "&No", "Cancel".
     if (qtTranslator.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -38,6 +41,7 @@ bool CClientApp::InitInstance() {
                      &CProgramEnd::Request, Qt::DirectConnection);
     CMainDialog dialog(m_messageBoxes, m_fileDialogs, m_passwords);
     dialog.SetStartDir(m_strStartDir);
+    dialog.SetNotifier(m_pNotifier);
     // The window saves before the boxes close, so what they would have changed stays as it
     // was (a "reset Liste " answered by the signal keeps the list).
     QObject::connect(

@@ -7,6 +7,7 @@
 class CMainDialog;
 class IFileDialogService;
 class IMessageBoxService;
+class INotifier;
 class IPasswordStore;
 class QApplication;
 class QTranslator;
@@ -22,6 +23,8 @@ public:
 
     // Where the stores are kept; empty (the default): the current directory at start.
     void SetStartDir(std::string dir) { m_strStartDir = std::move(dir); }
+    // Where the window's notices for finished downloads go; none (the default): no notices.
+    void SetNotifier(INotifier* notifier) { m_pNotifier = notifier; }
 
     // Runs the whole program: the main window, until it ends. The system's requests to end
     // (SIGTERM, SIGINT, SIGHUP, the end of the session) end it whatever is open, also during
@@ -40,6 +43,7 @@ private:
     IFileDialogService& m_fileDialogs;
     IPasswordStore& m_passwords;
     std::string m_strStartDir;
+    INotifier* m_pNotifier = nullptr;
     CMainDialog* m_pMainWnd = nullptr;
     int m_iExitCode = 0;
 };

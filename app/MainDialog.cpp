@@ -13,10 +13,13 @@
 #include <utility>
 
 #include "app/AboutDialog.h"
+#include "app/AutoUpdate.h"
+#include "app/FinishNotices.h"
 #include "app/LinkListModel.h"
 #include "app/MainDialogIds.h"
 #include "app/PasswordKeeper.h"
 #include "app/UiText.h"
+#include "app/UserPreferences.h"
 #include "model/PasswordStore.h"
 #include "platform/ClipboardWatcher.h"
 #include "platform/DataExchange.h"
@@ -89,6 +92,7 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
     RouteLinkCommands();
     RouteTransferCommands();
     RouteSettingsCommands();
+    RouteDesktopCommands();
 }
 
 void CMainDialog::RouteWindowCommands() {
@@ -140,10 +144,9 @@ bool CMainDialog::OnInitDialog() {
     m_listCtrl->setModel(m_listModel.get());
     connect(m_listCtrl, &CListCtrl::RightClicked, this,
             [this](int row, const QPoint& pos) { OnListRightClick(row, pos); });
-    const auto widths = CLinkListModel::ColumnWidths(m_listCtrl->width());
-    for (int c = 0; c < CLinkListModel::kColumnCount; ++c) {
-        m_listCtrl->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
-    }
+    // The columns keep their shares of the list's width as the window grows, until the user
+    // drags one.
+    m_listCtrl->FollowWidth(&CMainDialog::ListColumnWidths);
 
     if (m_strStartDir.empty()) {
         m_strStartDir = CurrentDirectory();
@@ -158,6 +161,7 @@ bool CMainDialog::OnInitDialog() {
         m_btnConnect->setEnabled(false);
     }
     UpdateData(false);
+    RestoreDesktopState();
     return true;
 }
 

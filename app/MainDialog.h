@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/SaveScheduler.h"
 #include "dialogs/CommandWindow.h"
@@ -32,12 +33,16 @@
 #include "platform/Dialog.h"
 #include "platform/FileDialogService.h"
 
+class CAutoUpdate;
 class CClipboardWatcher;
+class CFinishNotices;
 class CLinkListModel;
 class CListCtrl;
 class CPasswordKeeper;
 class CSaveScheduler;
+class CUserPreferences;
 class IFileDialogService;
+class INotifier;
 class IPasswordStore;
 class QPoint;
 class QPushButton;
@@ -117,6 +122,17 @@ public:
     // False while the password is still being read from the keyring; the status line then
     // says that the login waits for it.
     bool PasswordReady() override;
+    // A reply finished the link: the desktop says so, when a notifier is set.
+    void LinkFinished(CLink& link) override;
+
+    // Where the notices for finished downloads go (the program's desktop notifier, which
+    // outlives the window); none (the default): no notices.
+    void SetNotifier(INotifier* notifier);
+    // "Auto-Update": ticked, the status batch runs on its own while logged in directly; the
+    // choice is kept for the next start.
+    void OnAutoUpdateCheck();
+    CAutoUpdate& AutoUpdate() { return *m_autoUpdate; }
+    CFinishNotices* FinishNotices() { return m_finishNotices.get(); }
 
     // The connect button, "Update", "Debug" and the entries of "Befehle".
     void OnConnectButton();
@@ -207,6 +223,8 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void OnClose() override;
+    // The window's end keeps its size and place for the next start.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Where the window is in its life: what a save may write, and what its end still has
@@ -229,6 +247,7 @@ private:
     void RouteLinkCommands();        // MainDialogLinks.cpp
     void RouteTransferCommands();    // MainDialogTransfer.cpp
     void RouteSettingsCommands();    // MainDialogSettings.cpp
+    void RouteDesktopCommands();     // MainDialogDesktop.cpp
     void OnAbout();
     void OnNoAction();
 
@@ -258,6 +277,11 @@ private:
     // Starts the stored program; when that fails, offers the standard one in a terminal.
     void StartProgram(const std::string& commandLine, const char* standard);
     void SetUpClipboardCapture();
+    // "Auto-Update", the notices and the window's size and place (MainDialogDesktop.cpp):
+    // restored from the user's configuration at start.
+    void RestoreDesktopState();
+    // The columns' widths for the list's outer width: 30, 15, 25 and 29 per cent.
+    static std::vector<int> ListColumnWidths(int listWidth);
     // The download options that a link made now copies.
     CNewLinkOptions NewLinkOptions() const;
     // Rows and stores after links were appended from index `first` on.
@@ -276,6 +300,9 @@ private:
     std::unique_ptr<CSaveScheduler> m_saver;
     std::unique_ptr<CClipboardWatcher> m_clipboard;
     QTimer* m_clipboardTimer = nullptr;  // a child of the window
+    std::unique_ptr<CUserPreferences> m_preferences;
+    std::unique_ptr<CAutoUpdate> m_autoUpdate;
+    std::unique_ptr<CFinishNotices> m_finishNotices;
     ELife m_eLife = ELife::kStarting;
     bool m_bSaveFailureShown = false;  // one box per run of failed background saves
     // A save serialises the links in slices between events. Links are only appended, or

@@ -13,6 +13,8 @@ enum : int {
     kIdUpdate = 1022,
     kIdDebug = 1023,
     kIdReset = 1024,
+    // The program's own addition to the control bar, apart from the template's ids.
+    kIdAutoUpdate = 1100,
 };
 
 // Menu commands.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/ClientApp.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/KeychainPasswordStore.h"
 #include "platform/QtFileDialogService.h"
 #include "platform/QtMessageBoxService.h"
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
     // The saved password lives in the desktop's keyring and nowhere else.
     CKeychainPasswordStore passwords;
     CClientApp client(messageBoxes, fileDialogs, passwords);
+    // Finished downloads are announced on the desktop, when it has a notification service.
+    CDesktopNotifier notifier;
+    client.SetNotifier(&notifier);
     client.InitInstance();
     // The last save may have handed the keyring a password; the window is gone, so waiting
     // for its answer holds nothing up.

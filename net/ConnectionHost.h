@@ -35,6 +35,9 @@ public:
     virtual void AppendIncoming(const std::string& text) = 0;
     // The link's server state changed: redraw its row.
     virtual void UpdateListEntry(CLink& link) = 0;
+    // A reply turned the link into "finished" (it was not before); called after
+    // UpdateListEntry. The desktop may say so.
+    virtual void LinkFinished(CLink& link) { (void)link; }
     virtual CLinkArray& Links() = 0;
     virtual CData& Data() = 0;
     // False while the password in Data() is still being fetched (the desktop's keyring may

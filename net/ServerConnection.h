@@ -151,6 +151,9 @@ private:
     // The answer to a GET, REGET or STATUS of a batch: its link updated, the next request.
     void BatchReplyStep(const std::string& text, const CReplyFacts& facts,
                         const CRequestInFlight& request);
+    // Writes the server's report into the link and tells the window, which also hears of a
+    // link that the report finishes.
+    void ApplyReport(CLink& link, int id, int size, std::string status, std::string error);
     void EndBatch();
     // Word `index` of the reply, through the reused word buffer.
     std::string WordAt(const std::string& reply, int index);

@@ -233,10 +233,8 @@ void CServerConnection::ApplyCommandReply(const std::string& text, const CReplyF
             // A single STATUS finds its link by the job ID.
             const int index = FindLinkByID(facts.m_iJobID);
             if (index < 0) break;
-            CLink& link = *m_pMainDialog->Links()[index];
-            link.SetState(facts.m_iJobID, ReadNumber(WordAt(text, 4).c_str()), WordAt(text, 5),
-                          WordAt(text, 6));
-            m_pMainDialog->UpdateListEntry(link);
+            ApplyReport(*m_pMainDialog->Links()[index], facts.m_iJobID,
+                        ReadNumber(WordAt(text, 4).c_str()), WordAt(text, 5), WordAt(text, 6));
             break;
         }
         default:
@@ -256,22 +254,30 @@ void CServerConnection::BatchReplyStep(const std::string& text, const CReplyFact
     }
     CLink& link = *links[request.m_iLink];
     if (request.m_eKind == ERequest::Status) {
-        link.SetState(facts.m_iJobID, ReadNumber(WordAt(text, 4).c_str()), WordAt(text, 5),
-                      WordAt(text, 6));
-        m_pMainDialog->UpdateListEntry(link);
+        ApplyReport(link, facts.m_iJobID, ReadNumber(WordAt(text, 4).c_str()), WordAt(text, 5),
+                    WordAt(text, 6));
         m_iUpdate = request.m_iLink + 1;
         SendUpdate();
         return;
     }
-    if (request.m_eKind == ERequest::Reget) {
-        link.SetState(facts.m_iJobID, 0, "reget", "no error");
-    } else {
-        link.SetState(facts.m_iJobID, 0, WordAt(text, 2), WordAt(text, 3));
-    }
     link.SetReget(0);
-    m_pMainDialog->UpdateListEntry(link);
+    if (request.m_eKind == ERequest::Reget) {
+        ApplyReport(link, facts.m_iJobID, 0, "reget", "no error");
+    } else {
+        ApplyReport(link, facts.m_iJobID, 0, WordAt(text, 2), WordAt(text, 3));
+    }
     m_iActual = request.m_iLink + 1;
     SubmitNextLink();
+}
+
+void CServerConnection::ApplyReport(CLink& link, int id, int size, std::string status,
+                                    std::string error) {
+    const bool wasFinished = link.m_strStatus == "finished";
+    link.SetState(id, size, std::move(status), std::move(error));
+    m_pMainDialog->UpdateListEntry(link);
+    if (!wasFinished && link.m_strStatus == "finished") {
+        m_pMainDialog->LinkFinished(link);
+    }
 }
 
 void CServerConnection::EndBatch() {

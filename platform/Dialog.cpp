@@ -101,10 +101,20 @@ bool CDialog::Create() {
         top = m_pMenuBar->sizeHint().height();
     }
     const QRect client = MapDialogRect(QRect(0, 0, t.m_iWidth, t.m_iHeight));
+    const QSize size(client.width(), client.height() + top);
     if (m_pMenuBar != nullptr) {
         m_pMenuBar->setGeometry(0, 0, client.width(), top);
     }
-    setFixedSize(client.width(), client.height() + top);
+    if (t.m_uStyle & kDsThickFrame) {
+        // The template's size is the smallest that holds every control; the controls follow
+        // the edges their template ties them to.
+        setMinimumSize(size);
+        resize(size);
+        m_layout.SetBaseSize(size);
+        m_layout.Add(m_pMenuBar, QRect(0, 0, client.width(), top), kCsGrowWidth);
+    } else {
+        setFixedSize(size);
+    }
 
     QButtonGroup* radioGroup = nullptr;
     for (const CControlTemplate& c : t.m_controls) {
@@ -115,6 +125,7 @@ bool CDialog::Create() {
         QRect r = MapDialogRect(QRect(c.m_x, c.m_y, c.m_cx, c.m_cy));
         r.translate(0, top);
         w->setGeometry(r);
+        m_layout.Add(w, r, c.m_uStyle);
         if (auto* l = qobject_cast<QLabel*>(w)) {
             FitStatic(l);
         }
@@ -375,6 +386,18 @@ void CDialog::closeEvent(QCloseEvent* event) {
     // The dialog decides: OnClose ends it (or not) through EndDialog.
     event->ignore();
     OnClose();
+}
+
+void CDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (m_layout.IsEmpty()) {
+        return;
+    }
+    m_layout.Apply(size());
+    // A one-line static may run on past its template width; the room for it changed.
+    for (QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        FitStatic(l);
+    }
 }
 
 void CDialog::keyPressEvent(QKeyEvent* event) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/AnchorLayout.h"
 #include "platform/DialogTemplate.h"
 #include "platform/WinIds.h"
 
@@ -102,6 +103,8 @@ protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A resizable dialog (kDsThickFrame) lays its controls out for the new size.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class CDataExchange;
@@ -118,4 +121,5 @@ private:
     QHash<int, QWidget*> m_items;
     QHash<int, QButtonGroup*> m_radioGroups;  // by the id of the group's first radio
     QHash<int, std::function<void()>> m_handlers;
+    CAnchorLayout m_layout;  // empty for a dialog of fixed size
 };

@@ -32,7 +32,8 @@ bool ControlStyleOf(const QString& word, unsigned& style) {
         {"readonly", kCsReadOnly}, {"multiline", kCsMultiLine},   {"group", kCsGroup},
         {"hidden", kCsHidden},     {"border", kCsBorder},         {"lefttext", kCsLeftText},
         {"center", kCsCenter},     {"right", kCsRight},           {"vscroll", kCsVScroll},
-        {"hscroll", kCsHScroll},   {"wantreturn", kCsWantReturn},
+        {"hscroll", kCsHScroll},   {"wantreturn", kCsWantReturn}, {"moveright", kCsMoveRight},
+        {"movedown", kCsMoveDown}, {"growwidth", kCsGrowWidth},   {"growheight", kCsGrowHeight},
     };
     for (const auto& [name, s] : kStyles) {
         if (word == QLatin1String(name)) {
@@ -45,10 +46,8 @@ bool ControlStyleOf(const QString& word, unsigned& style) {
 
 bool DialogStyleOf(const QString& word, unsigned& style) {
     static const std::pair<const char*, unsigned> kStyles[] = {
-        {"sysmenu", kDsSysMenu},
-        {"minimizebox", kDsMinimizeBox},
-        {"maximizebox", kDsMaximizeBox},
-        {"visible", kDsVisible},
+        {"sysmenu", kDsSysMenu}, {"minimizebox", kDsMinimizeBox}, {"maximizebox", kDsMaximizeBox},
+        {"visible", kDsVisible}, {"thickframe", kDsThickFrame},
     };
     for (const auto& [name, s] : kStyles) {
         if (word == QLatin1String(name)) {

@@ -13,6 +13,7 @@ enum EDialogStyle : unsigned {
     kDsMinimizeBox = 1u << 1,
     kDsMaximizeBox = 1u << 2,
     kDsVisible = 1u << 3,
+    kDsThickFrame = 1u << 4,  // a frame the user can drag: the window can be resized
 };
 
 // Styles of a control.
@@ -31,6 +32,13 @@ enum EControlStyle : unsigned {
     kCsVScroll = 1u << 11,
     kCsHScroll = 1u << 12,
     kCsWantReturn = 1u << 13,
+    // How a control follows a resizable dialog (kDsThickFrame): it keeps its distance from
+    // the right or the bottom edge, or grows with the width or the height. A control without
+    // any of these keeps its place and size.
+    kCsMoveRight = 1u << 14,
+    kCsMoveDown = 1u << 15,
+    kCsGrowWidth = 1u << 16,
+    kCsGrowHeight = 1u << 17,
 };
 
 enum class EControlKind { kStatic, kGroupBox, kCheckBox, kRadio, kButton, kEdit, kListView, kIcon };

@@ -5,6 +5,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
+
+#include <utility>
 
 CListCtrl::CListCtrl(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -28,6 +31,37 @@ CListCtrl::CListCtrl(QWidget* parent) : QTableView(parent) {
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { emit RightClicked(indexAt(pos).row(), pos); });
+    // A column resized by anyone but the width rule was dragged by the user: the rule
+    // gives way.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_bApplyingWidths) {
+            m_widthRule = nullptr;
+        }
+    });
+}
+
+void CListCtrl::FollowWidth(WidthRule rule) {
+    m_widthRule = std::move(rule);
+    ApplyWidthRule();
+}
+
+void CListCtrl::ApplyWidthRule() {
+    if (!m_widthRule) {
+        return;
+    }
+    const std::vector<int> widths = m_widthRule(width());
+    m_bApplyingWidths = true;
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        setColumnWidth(static_cast<int>(c), widths[c]);
+    }
+    m_bApplyingWidths = false;
+}
+
+void CListCtrl::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) {
+        ApplyWidthRule();
+    }
 }
 
 void CListCtrl::setModel(QAbstractItemModel* model) {

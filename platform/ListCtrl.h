@@ -5,6 +5,9 @@
 
 #include <QTableView>
 
+#include <functional>
+#include <vector>
+
 class CListCtrl : public QTableView {
     Q_OBJECT
 
@@ -17,6 +20,13 @@ public:
 
     void setModel(QAbstractItemModel* model) override;
 
+    // The widths of the columns, from the list's outer width: set now and again whenever the
+    // list changes its width, until the user drags a column's edge; from then on the columns
+    // keep the widths they have.
+    using WidthRule = std::function<std::vector<int>(int listWidth)>;
+    void FollowWidth(WidthRule rule);
+    bool FollowsWidth() const { return static_cast<bool>(m_widthRule); }
+
 signals:
     // A right click: the row under the pointer (-1 for none) and the point in the list's
     // client coordinates.
@@ -25,7 +35,12 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ApplyWidthRule();
+
     int m_iMark = -1;
+    WidthRule m_widthRule;
+    bool m_bApplyingWidths = false;
 };

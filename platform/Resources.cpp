@@ -116,7 +116,7 @@ QIcon CResources::LoadIcon(int id) {
     if (id != 128) {
         return icon;
     }
-    for (const char* size : {"16", "32", "64"}) {
+    for (const char* size : {"16", "32", "48", "64", "128", "256"}) {
         icon.addFile(QStringLiteral("%1/client-%2.png")
                          .arg(QLatin1String(kResourceDir), QLatin1String(size)));
     }

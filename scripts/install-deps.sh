@@ -19,6 +19,7 @@ qt      qtkeychain-qt6-dev fonts-dejavu-core
 qt      ftp telnet xterm
 tests   googletest libgtest-dev libgmock-dev libbenchmark-dev
 tests   dbus gnome-keyring libsecret-tools
+tests   desktop-file-utils appstream dpkg-dev file
 display xvfb xauth x11-utils xdotool xclip dbus-x11 python3-xlib imagemagick
 fuzz    clang libclang-rt-14-dev
 ci

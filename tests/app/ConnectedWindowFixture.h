@@ -5,7 +5,9 @@
 #include <QPushButton>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WindowFixture.h"
@@ -56,9 +58,21 @@ protected:
     void WriteDownloadDir(const std::string& dir) {
         CData data;
         data.SetDownloadOptions(dir, 6, 3, 5);
-        std::string bytes;
-        ASSERT_TRUE(SettingsToBytes(data, bytes));
-        Write("data.ini", bytes);
+        WriteSettings(data);
+    }
+
+    // A links.dat of links the server has taken already ("downloading", with these job IDs
+    // and options), so that after the login a status batch polls them.
+    void WriteSubmittedLinks(const std::vector<std::pair<std::string, int>>& links) {
+        CLinkArray array;
+        for (const auto& [url, id] : links) {
+            auto link = std::make_unique<CLink>(url, id, 0, "downloading");
+            link->SetOptions("/srv/dl", 6, 3, 5);
+            link->m_strError = "no error";
+            link->m_iListID = static_cast<int>(array.size());
+            array.push_back(std::move(link));
+        }
+        Write("links.dat", LinksBytes(array));
     }
 
     FakeSocketFactory m_sockets;

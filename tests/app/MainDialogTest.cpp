@@ -57,10 +57,19 @@ TEST_F(WindowTest, FirstStartInAnEmptyFolder) {
         for (QPushButton* b : w.findChildren<QPushButton*>()) {
             EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
         }
-        // Fixed size, a minimise box and no maximise box, the application's icon.
-        EXPECT_EQ(w.minimumSize(), w.maximumSize());
+        // "Auto-Update" below "Debug", off.
+        ASSERT_NE(w.Item<QCheckBox>(1100), nullptr);
+        EXPECT_EQ(w.Item<QCheckBox>(1100)->text(), QStringLiteral("Auto-Update"));
+        EXPECT_FALSE(w.Item<QCheckBox>(1100)->isChecked());
+        EXPECT_GT(w.Item<QCheckBox>(1100)->y(), w.Item<QPushButton>(1023)->geometry().bottom());
+        // The template's size, which is also the smallest; the window can grow and be
+        // maximised. A minimise box and the application's icon.
+        EXPECT_EQ(w.size(),
+                  w.MapDialogRect(QRect(0, 0, 364, 237)).size() + QSize(0, w.MenuBar()->height()));
+        EXPECT_EQ(w.minimumSize(), w.size());
+        EXPECT_GT(w.maximumSize().width(), w.width());
         EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
-        EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
         EXPECT_FALSE(w.windowIcon().isNull());
         EXPECT_NE(w.MenuAction(40010), nullptr);
         w.close();

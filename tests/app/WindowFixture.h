@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -77,7 +78,12 @@ private:
 
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        // What a window keeps in the user's configuration (Auto-Update, its size) stays
+        // with this test: later tests in the same process start from nothing again.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, PathOf("config"));
+    }
 
     std::string Dir() const { return QFile::encodeName(m_dir.path()).toStdString(); }
     QString PathOf(const char* name) const {
@@ -95,6 +101,13 @@ protected:
         QFile f(PathOf(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+
+    // A data.ini that holds `data`.
+    void WriteSettings(const CData& data) const {
+        std::string bytes;
+        ASSERT_TRUE(SettingsToBytes(data, bytes));
+        Write("data.ini", bytes);
     }
 
     // Runs a fresh window in the start folder; `act` runs once the modal loop runs and must

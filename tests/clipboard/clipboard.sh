@@ -12,9 +12,12 @@ if [ "${1:-}" != "--inner" ]; then
   mkdir -m 0700 "$WORK/runtime"
   export CLIENT WORK
   # -noreset: the short-lived xclip clients must not reset the server between copies.
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" dbus-run-session -- bash "$0" --inner
+  bash "$HERE/../support/with_xvfb.sh" -noreset -- bash "$0" --inner
+  exit 0
 fi
 
+# shellcheck source=../support/client_window.sh
+. "$HERE/../support/client_window.sh"
 cd "$WORK"
 fail() { echo "clipboard: $*"; cat "$WORK/client.log" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; exit 1; }
 # The URLs in links.dat and then in its journal (each appended link's record is whole
@@ -47,14 +50,8 @@ await() {
 
 QT_QPA_PLATFORM=xcb HOME="$WORK" XDG_RUNTIME_DIR="$WORK/runtime" "$CLIENT" >"$WORK/client.log" 2>&1 &
 pid=$!
-win=""
-for _ in $(seq 100); do
-  win="$(xdotool search --onlyvisible --name '^Kavex Client$' 2>/dev/null | head -n 1 || true)"
-  [ -n "$win" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the client ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no mapped window 'Kavex Client'"
+wait_for_client_window "$pid"
+win="$CLIENT_WIN"
 
 # Ticking the box while a URL is on the clipboard adds nothing.
 copy "http://start.example/0.zip"
@@ -77,12 +74,8 @@ copy "https://secure.example/S.zip"
 sleep 1
 copy "http://after.example/M.zip"; await "http://after.example/M.zip" 1 >/dev/null
 
-/usr/bin/python3 "$HERE/../smoke/close_window.py" "$win"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the client did not end after the close request"
-rc=0
-wait "$pid" || rc=$?
-[ "$rc" -eq 0 ] || fail "exit code $rc"
+close_client_window "$pid" "$win"
+[ "$CLIENT_RC" -eq 0 ] || fail "exit code $CLIENT_RC"
 
 got="$(urls | tr '\n' ' ')"
 want="http://new.example/1.zip http://a.example/A.zip http://b.example/B.zip http://a.example/A.zip HTTP://CAPS.EXAMPLE/C.ZIP http://after.example/M.zip "

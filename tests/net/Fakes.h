@@ -120,6 +120,7 @@ public:
     void ConnectStarted() override { ++connectStarted; }
     void AppendIncoming(const std::string& text) override { incoming.push_back(text); }
     void UpdateListEntry(CLink& link) override { updated.push_back(link.m_iListID); }
+    void LinkFinished(CLink& link) override { finished.push_back(link.m_iListID); }
     CLinkArray& Links() override { return links; }
     CData& Data() override { return data; }
 
@@ -136,6 +137,7 @@ public:
     int connectStarted = 0;
     std::vector<std::string> incoming;
     std::vector<int> updated;
+    std::vector<int> finished;
     CLinkArray links;
     CData data;
     // Runs once, from inside the next box, as a nested event loop would.

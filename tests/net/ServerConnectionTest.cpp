@@ -557,6 +557,36 @@ TEST_F(BatchTest, StatusBatchPollsOnlyUnfinishedLinks) {
               "Mode: \r\nm_bBusy: 0 - m_bTransmitting: 0 - m_iActual: 4 - m_iUpdate: 4");
 }
 
+// The window hears of a link the moment a reply turns it into "finished", once per time it
+// gets there: from GET, from STATUS in a batch and from a single STATUS, never from a reply
+// for a link that was finished already.
+TEST_F(BatchTest, TheWindowHearsOfEveryLinkThatAReplyFinishes) {
+    LogIn();
+    host.AddLink("http://a/1");
+    host.AddLink("http://a/2");
+    CLink& again = host.AddLink("http://a/3", "finished", 7);
+    again.m_iReget = 1;
+    conn.SendCommand(1, "");
+    Reply("GET 11 finished \"no error\"");
+    Reply("GET 12 downloading \"no error\"");
+    Reply("REGET 7");
+    EXPECT_EQ(host.finished, std::vector<int>{0});
+
+    conn.SendCommand(3, "");
+    EXPECT_EQ(Sent().back(), "STATUS 12\0"s);
+    Reply("STATUS 12 a b 10 finished \"404 Not Found\"");
+    EXPECT_EQ(Sent().back(), "STATUS 7\0"s);
+    Reply("STATUS 7 a b 10 finished \"no error\"");
+    EXPECT_EQ(host.finished, (std::vector<int>{0, 1, 2}));
+
+    conn.SendCommand(0, "STATUS 11");
+    Reply("STATUS 11 a b 20 finished \"no error\"");
+    EXPECT_EQ(host.links[0]->m_iSize, 20);
+    EXPECT_EQ(host.finished, (std::vector<int>{0, 1, 2}));
+    // Every finished link's row was drawn before the window heard of it.
+    EXPECT_EQ(host.updated, (std::vector<int>{0, 1, 2, 1, 2, 0}));
+}
+
 TEST_F(BatchTest, DumpDuringStatusBatchShowsItRunning) {
     LogIn();
     host.AddLink("http://a/1", "downloading", 1);

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "platform/DataExchange.h"
@@ -255,4 +257,41 @@ TEST(DialogTest, OneLineStaticShowsItsWholeTextWithinTheDialog) {
     // A taller static wraps inside its rectangle.
     EXPECT_TRUE(dlg.Item<QLabel>(1018)->wordWrap());
     EXPECT_EQ(dlg.Item<QLabel>(1018)->width(), templateWidth);
+}
+
+// A thickframe dialog can be resized down to its template's size and maximised; each
+// control follows the edges its template ties it to, and a one-line static keeps the room
+// its text needs.
+TEST(DialogTest, ResizableDialogMovesAndStretchesItsControlsByTheirTemplate) {
+    CRecordingMessageBoxService boxes;
+    CDialog dlg(Parse("dialog 905 \"Gross\" 200 100\n"
+                      "style sysmenu minimizebox maximizebox thickframe\n"
+                      "control 1001 edit \"\" 4 4 40 12\n"
+                      "control 1002 listview \"\" 4 20 100 60 border growwidth growheight\n"
+                      "control 1003 button \"Rechts\" 150 4 40 14 moveright\n"
+                      "control 1004 static \"x\" 4 88 10 8 movedown\n"
+                      "control 1005 edit \"\" 110 20 80 12 moveright growheight\n"),
+                boxes);
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_TRUE(dlg.windowFlags() & Qt::WindowMaximizeButtonHint);
+    const QSize base = dlg.size();
+    EXPECT_EQ(dlg.minimumSize(), base);
+    EXPECT_GT(dlg.maximumSize().width(), base.width());
+    std::map<int, QRect> before;
+    for (int id : {1001, 1002, 1003, 1004, 1005}) before[id] = dlg.GetDlgItem(id)->geometry();
+    dlg.SetDlgItemText(1004, "Nicht verbunden");
+    const int fitted = dlg.Item<QLabel>(1004)->width();
+    ASSERT_GT(fitted, before[1004].width());
+
+    dlg.resize(base + QSize(60, 40));
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.size() == base + QSize(60, 40); }));
+    EXPECT_EQ(dlg.GetDlgItem(1001)->geometry(), before[1001]);
+    EXPECT_EQ(dlg.GetDlgItem(1002)->geometry(), before[1002].adjusted(0, 0, 60, 40));
+    EXPECT_EQ(dlg.GetDlgItem(1003)->geometry(), before[1003].translated(60, 0));
+    EXPECT_EQ(dlg.GetDlgItem(1004)->geometry().topLeft(), before[1004].topLeft() + QPoint(0, 40));
+    EXPECT_EQ(dlg.Item<QLabel>(1004)->width(), fitted);
+    EXPECT_EQ(dlg.GetDlgItem(1005)->geometry(),
+              before[1005].translated(60, 0).adjusted(0, 0, 0, 40));
+    dlg.hide();
 }

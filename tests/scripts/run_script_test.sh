@@ -16,9 +16,9 @@ if [ "${1:-}" != "--inner" ]; then
   trap 'rm -rf "$WORK"' EXIT
   mkdir -m 0700 "$WORK/runtime"
   export CASE ROOT BUILD WORK
-  # xvfb-run runs under /bin/sh, which drops exported shell functions: call this script again.
+  # Functions do not cross into the display's session: call this script again there.
   exec_rc=0
-  xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash "$0" --inner || exec_rc=$?
+  bash "$HERE/../support/with_xvfb.sh" -- bash "$0" --inner || exec_rc=$?
   exit "$exec_rc"
 fi
 
@@ -74,15 +74,11 @@ start_run() {
   RUN_PID=$!
 }
 
+# shellcheck source=../support/client_window.sh
+. "$HERE/../support/client_window.sh"
 wait_for_window() {
-  WIN=""
-  for _ in $(seq 300); do
-    WIN="$(xdotool search --onlyvisible --name '^Kavex Client$' 2>/dev/null | head -n 1 || true)"
-    [ -n "$WIN" ] && return 0
-    kill -0 "$RUN_PID" 2>/dev/null || fail "run.sh ended before the window appeared"
-    sleep 0.1
-  done
-  fail "no window 'Kavex Client' within 30 s"
+  wait_for_client_window "$RUN_PID" 300
+  WIN="$CLIENT_WIN"
 }
 
 wait_for_run_end() {

@@ -1,7 +1,7 @@
 // The real client under Xvfb (xcb) ended by a signal while a box is open: the start-up box
 // about a damaged store, the "reset Liste " question. The process ends soon, with the stores
 // as they were before the box; a signal whose save fails ends with a nonzero status.
-// Runs under xvfb-run (see CMakeLists.txt); KAVEX_CLIENT names the client binary.
+// Runs on a virtual display of its own (tests/support/with_xvfb.sh, see CMakeLists.txt); KAVEX_CLIENT names the client binary.
 #include <QPushButton>
 
 #include <fcntl.h>
@@ -107,7 +107,7 @@ protected:
         const char* client = std::getenv("KAVEX_CLIENT");
         ASSERT_NE(client, nullptr) << "KAVEX_CLIENT is not set";
         m_client = client;
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/with_xvfb.sh";
         char templ[] = "/tmp/kavex-signal-XXXXXX";
         ASSERT_NE(::mkdtemp(templ), nullptr);
         m_dir = templ;

@@ -1,7 +1,12 @@
 // Test main for the main window: a QApplication on the offscreen platform, set up as the
-// client sets it up (names, icon, German standard buttons).
+// client sets it up (names, icon, German standard buttons), with a configuration folder of
+// its own, so what one test's window keeps for the user (Auto-Update, its size) never
+// reaches another test or the user running the tests.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTranslator>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +15,11 @@
 
 int main(int argc, char** argv) {
     InitQtTestEnvironment(argc, argv);
+    QTemporaryDir config;
+    if (!config.isValid() ||
+        ::setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1) != 0) {
+        return 2;
+    }
     QApplication app(argc, argv);
     QTranslator translator;
     CClientApp::SetUpApplication(app, translator);

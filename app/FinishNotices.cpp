@@ -1,0 +1,96 @@
+// The desktop notices for finished downloads.
+#include "app/FinishNotices.h"
+
+#include <utility>
+
+#include "app/UiText.h"
+
+using UiText::Format;
+using UiText::Number;
+
+CFinishNotices::CFinishNotices(INotifier& notifier, std::function<bool()> batchRunning,
+                               QObject* parent)
+    : QObject(parent), m_notifier(notifier), m_batchRunning(std::move(batchRunning)) {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { OnTimeout(); });
+}
+
+void CFinishNotices::SetTimes(int settleMs, int maxWaitMs) {
+    m_iSettleMs = settleMs;
+    m_iMaxWaitMs = maxWaitMs;
+}
+
+void CFinishNotices::LinkFinished(const CLink& link) {
+    std::string url;
+    // Code 2 is "finished" with "no error"; any other error text is a failure.
+    const bool failed = link.GetURL(url) != 2;
+    if (m_group.m_nDone + m_group.m_nFailed == 0) {
+        m_firstWaiting.start();
+    }
+    (failed ? m_group.m_nFailed : m_group.m_nDone) += 1;
+    if (m_group.m_listed.size() < kListed) {
+        std::string name = link.GetFileName();
+        m_group.m_listed.push_back(
+            {name.empty() ? std::move(url) : std::move(name), failed, link.m_strError});
+    }
+    m_timer.start(m_iSettleMs);
+}
+
+void CFinishNotices::OnTimeout() {
+    // A batch that goes on may finish more links: they join this notice, up to a bound.
+    if (m_batchRunning() && m_firstWaiting.elapsed() < m_iMaxWaitMs) {
+        m_timer.start(m_iSettleMs);
+        return;
+    }
+    Flush();
+}
+
+void CFinishNotices::Flush() {
+    if (m_group.m_nDone + m_group.m_nFailed == 0) {
+        return;
+    }
+    const CDesktopNotice notice = Compose(m_group);
+    m_group = CGroup();
+    m_notifier.Notify(notice);
+}
+
+CDesktopNotice CFinishNotices::Compose(const CGroup& group) {
+    CDesktopNotice notice;
+    notice.m_bError = group.m_nFailed > 0;
+    const std::size_t total = group.m_nDone + group.m_nFailed;
+    if (total == 1 && !group.m_listed.empty()) {
+        const CFinished& f = group.m_listed.front();
+        if (!f.m_bFailed) {
+            notice.m_strSummary = Format("Download fertig: %s", f.m_strName);
+        } else {
+            notice.m_strSummary = Format("Download fehlgeschlagen: %s", f.m_strName);
+            notice.m_strBody = f.m_strError;
+        }
+        return notice;
+    }
+    const std::string done = Number(group.m_nDone);
+    const std::string failed = Number(group.m_nFailed);
+    if (group.m_nFailed == 0) {
+        notice.m_strSummary = Format("%s Downloads fertig", done);
+    } else if (group.m_nDone == 0) {
+        notice.m_strSummary = Format("%s Downloads fehlgeschlagen", failed);
+    } else {
+        notice.m_strSummary = Format("%s Downloads fertig, %s fehlgeschlagen", done, failed);
+    }
+    for (const CFinished& f : group.m_listed) {
+        if (!notice.m_strBody.empty()) {
+            notice.m_strBody += '\n';
+        }
+        if (!f.m_bFailed) {
+            notice.m_strBody += f.m_strName;
+        } else if (f.m_strError.empty()) {
+            notice.m_strBody += Format("%s (fehlgeschlagen)", f.m_strName);
+        } else {
+            notice.m_strBody += Format("%s (fehlgeschlagen: %s)", f.m_strName, f.m_strError);
+        }
+    }
+    if (total > group.m_listed.size()) {
+        notice.m_strBody += Format("\nund %s weitere", Number(total - group.m_listed.size()));
+    }
+    return notice;
+}

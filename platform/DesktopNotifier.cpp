@@ -1,0 +1,88 @@
+// Notices over D-Bus, by the Desktop Notifications Specification.
+#include "platform/DesktopNotifier.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QGuiApplication>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "platform/Win1252.h"
+
+const char* const CDesktopNotifier::kService = "org.freedesktop.Notifications";
+const char* const CDesktopNotifier::kPath = "/org/freedesktop/Notifications";
+const char* const CDesktopNotifier::kInterface = "org.freedesktop.Notifications";
+
+namespace {
+// A service that does not answer within this long is taken as absent for this notice.
+constexpr int kCallTimeoutMs = 5000;
+}  // namespace
+
+CDesktopNotifier::CDesktopNotifier(QDBusConnection bus, QObject* parent)
+    : QObject(parent), m_bus(std::move(bus)) {}
+
+void CDesktopNotifier::Notify(const CDesktopNotice& notice) {
+    if (!m_bus.isConnected()) {
+        return;
+    }
+    CWaiting n{Win1252::ToQString(notice.m_strSummary), Win1252::ToQString(notice.m_strBody),
+               notice.m_bError};
+    if (m_eCapabilities == ECapabilities::Known) {
+        Send(n);
+        return;
+    }
+    if (m_waiting.size() < kMaxWaiting) {
+        m_waiting.push_back(std::move(n));
+    }
+    if (m_eCapabilities == ECapabilities::Unknown) {
+        AskCapabilities();
+    }
+}
+
+void CDesktopNotifier::AskCapabilities() {
+    m_eCapabilities = ECapabilities::Asking;
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
+        QStringLiteral("GetCapabilities"));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        const QDBusPendingReply<QStringList> reply = *w;
+        w->deleteLater();
+        if (reply.isError()) {
+            // No service (or none that answers): what waited is dropped, and the
+            // next notice asks again, as a service may have started meanwhile.
+            m_eCapabilities = ECapabilities::Unknown;
+            m_waiting.clear();
+            return;
+        }
+        m_eCapabilities = ECapabilities::Known;
+        m_bMarkup = reply.value().contains(QStringLiteral("body-markup"));
+        std::deque<CWaiting> waiting;
+        waiting.swap(m_waiting);
+        for (const CWaiting& n : waiting) {
+            Send(n);
+        }
+    });
+}
+
+void CDesktopNotifier::Send(const CWaiting& notice) {
+    // File names and error texts come from the server: shown as markup, they must read as
+    // the text they are.
+    const QString body = m_bMarkup ? notice.body.toHtmlEscaped() : notice.body;
+    // The program's menu entry, whose icon is named as it is.
+    const QString entry = QGuiApplication::desktopFileName();
+    QVariantMap hints;
+    if (!entry.isEmpty()) {
+        hints.insert(QStringLiteral("desktop-entry"), entry);
+    }
+    hints.insert(QStringLiteral("category"), notice.error ? QStringLiteral("transfer.error")
+                                                          : QStringLiteral("transfer.complete"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
+                                       QLatin1String(kInterface), QStringLiteral("Notify"));
+    call << QGuiApplication::applicationDisplayName() << 0u << entry << notice.summary << body
+         << QStringList() << hints << -1;
+    // The answer (the notice's number) is of no use here; an error answer is dropped.
+    m_bus.send(call);
+}
