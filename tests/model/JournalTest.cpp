@@ -3,7 +3,6 @@
 // the hash it is checked with; and the steps of a full save with a crash between any two.
 #include "model/Journal.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "TempFolderTest.h"
 #include "model/Hash64.h"
 #include "model/JournalFile.h"
 #include "model/StoreIdentity.h"
@@ -19,17 +19,6 @@
 #include "model/Stores.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::unique_ptr<CLink> NewLink(const std::string& url, int index) {
     auto link = std::make_unique<CLink>(url, 0, 0, "local");
@@ -75,23 +64,16 @@ std::string SessionJournal(const CStoreIdentity& base, CLinkArray& list) {
     return j;
 }
 
-class JournalFileTest : public ::testing::Test {
+// Three links, the session's journal over them, and the list it leads to.
+struct CSession {
+    CLinkArray before = Links(3);
+    CStoreIdentity base = CStoreIdentity::Of(Image(before));
+    CLinkArray after = Copy(before);
+    std::string journal = SessionJournal(base, after);
+};
+
+class JournalFileTest : public TempFolderTest {
 protected:
-    void SetUp() override {
-        std::string templ = ::testing::TempDir() + "kavex-journal-XXXXXX";
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        m_dir = templ;
-    }
-    void TearDown() override {
-        if (DIR* d = opendir(m_dir.c_str())) {
-            while (dirent* e = readdir(d)) {
-                const std::string n = e->d_name;
-                if (n != "." && n != "..") unlink(JoinPath(m_dir, n).c_str());
-            }
-            closedir(d);
-        }
-        rmdir(m_dir.c_str());
-    }
     std::string Links() const { return JoinPath(m_dir, kLinksFileName); }
     std::string Journal() const { return JoinPath(m_dir, kJournalFileName); }
     // What a start-up reads from the folder: links.dat, then the journal over it.
@@ -103,7 +85,6 @@ protected:
         struct stat st {};
         return ::stat(Journal().c_str(), &st) == 0;
     }
-    std::string m_dir;
 };
 
 }  // namespace
@@ -184,10 +165,7 @@ TEST(StoreReader, ParallelParseEqualsOneThread) {
 }
 
 TEST(Journal, ReplayGivesTheListAndTwiceTheSame) {
-    CLinkArray before = Links(3);
-    const CStoreIdentity base = CStoreIdentity::Of(Image(before));
-    CLinkArray after = Copy(before);
-    const std::string j = SessionJournal(base, after);
+    const auto& [before, base, after, j] = CSession();
 
     CLinkArray list = Copy(before);
     const CJournal::CReplay r = CJournal::Replay(j, base, list);
@@ -241,10 +219,7 @@ TEST(Journal, ResetAndAppendedLinksInOneJournal) {
 // However a crash cuts the journal, what is whole is applied and nothing else: the list is
 // that of a prefix of the records, and the file's end is a torn tail, never damage.
 TEST(Journal, CutAtEveryByte) {
-    CLinkArray before = Links(3);
-    const CStoreIdentity base = CStoreIdentity::Of(Image(before));
-    CLinkArray after = Copy(before);
-    const std::string j = SessionJournal(base, after);
+    const auto& [before, base, after, j] = CSession();
 
     // The lists after each whole record, by the offset where the record ends.
     std::vector<std::pair<std::size_t, std::string>> prefixes;
@@ -286,10 +261,7 @@ TEST(Journal, CutAtEveryByte) {
 }
 
 TEST(Journal, DamageInTheMiddleStopsThereAndRecordsThatDoNotFit) {
-    CLinkArray before = Links(3);
-    const CStoreIdentity base = CStoreIdentity::Of(Image(before));
-    CLinkArray after = Copy(before);
-    const std::string j = SessionJournal(base, after);
+    const auto& [before, base, after, j] = CSession();
     const std::size_t second = CJournal::kHeaderSize + CJournal::kRecordFrame +
                                static_cast<unsigned char>(j[CJournal::kHeaderSize]);
 
