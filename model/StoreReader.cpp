@@ -4,6 +4,7 @@
 #include "model/StoreReader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -68,7 +69,7 @@ int ReadSequentially(int fd, CStoreReader::CFileBytes& bytes, std::size_t hint) 
     for (;;) {
         if (bytes.m_nSize == capacity) {
             capacity *= 2;
-            std::unique_ptr<char[]> grown(new char[capacity]);
+            decltype(bytes.m_pData) grown(new char[capacity]);
             std::memcpy(grown.get(), bytes.m_pData.get(), bytes.m_nSize);
             bytes.m_pData = std::move(grown);
         }
@@ -170,7 +171,13 @@ int CStoreReader::ReadFile(const std::string& path, CFileBytes& bytes, unsigned 
         return err;
     }
     // Each thread reads whole blocks and hashes each one while it is still in the cache.
-    bytes.m_pData.reset(new char[size]);
+    void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) {
+        err = ReadSequentially(fd, bytes, size);
+        ::close(fd);
+        return err;
+    }
+    bytes.m_pData = decltype(bytes.m_pData)(static_cast<char*>(pages), CStoreBytesRelease{size});
     bytes.m_nSize = size;
     std::vector<std::uint64_t> hashes(blocks);
     std::atomic<int> failure{0};
@@ -259,6 +266,20 @@ CParseResult CStoreReader::ParseLinks(std::string_view bytes, CLinkArray& links,
         r.m_eDamage = CParseResult::kTruncated;
     }
     return r;
+}
+
+void CStoreBytesRelease::operator()(char* data) const {
+    if (m_nMapped == 0) {
+        delete[] data;
+        return;
+    }
+    // Emptied in steps first: unmapping a large range at once holds the process's memory map
+    // for writing, and every page fault of the window would wait for it.
+    constexpr std::size_t kStep = 8u << 20;
+    for (std::size_t at = 0; at < m_nMapped; at += kStep) {
+        ::madvise(data + at, std::min(kStep, m_nMapped - at), MADV_DONTNEED);
+    }
+    ::munmap(data, m_nMapped);
 }
 
 void CStoreReader::ReleaseLater(CFileBytes bytes) {

@@ -13,11 +13,18 @@
 
 struct CParseResult;
 
+// Frees a file's bytes. A long file is read into pages of its own (m_nMapped bytes), which go
+// back to the system in steps that never hold up the page faults of other threads for long.
+struct CStoreBytesRelease {
+    std::size_t m_nMapped = 0;
+    void operator()(char* data) const;
+};
+
 class CStoreReader {
 public:
     // A file's bytes (not zero-filled before they are read over) and its identity.
     struct CFileBytes {
-        std::unique_ptr<char[]> m_pData;
+        std::unique_ptr<char[], CStoreBytesRelease> m_pData;
         std::size_t m_nSize = 0;
         CStoreIdentity m_identity;
         std::string_view View() const { return {m_pData.get(), m_nSize}; }
