@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -171,13 +172,7 @@ int CStoreReader::ReadFile(const std::string& path, CFileBytes& bytes, unsigned 
         return err;
     }
     // Each thread reads whole blocks and hashes each one while it is still in the cache.
-    void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) {
-        err = ReadSequentially(fd, bytes, size);
-        ::close(fd);
-        return err;
-    }
-    bytes.m_pData = decltype(bytes.m_pData)(static_cast<char*>(pages), CStoreBytesRelease{size});
+    bytes.m_pData = decltype(bytes.m_pData)(new char[size], CStoreBytesRelease{size});
     bytes.m_nSize = size;
     std::vector<std::uint64_t> hashes(blocks);
     std::atomic<int> failure{0};
@@ -269,17 +264,18 @@ CParseResult CStoreReader::ParseLinks(std::string_view bytes, CLinkArray& links,
 }
 
 void CStoreBytesRelease::operator()(char* data) const {
-    if (m_nMapped == 0) {
-        delete[] data;
-        return;
-    }
-    // Emptied in steps first: unmapping a large range at once holds the process's memory map
-    // for writing, and every page fault of the window would wait for it.
+    // A long file's pages are emptied in steps before the block goes back to the allocator:
+    // unmapping a large range at once holds the process's memory map for writing, and every
+    // page fault of the window would wait for it.
     constexpr std::size_t kStep = 8u << 20;
-    for (std::size_t at = 0; at < m_nMapped; at += kStep) {
-        ::madvise(data + at, std::min(kStep, m_nMapped - at), MADV_DONTNEED);
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + m_nLarge) / page * page;
+    for (std::uintptr_t at = begin; at < end; at += kStep) {
+        ::madvise(reinterpret_cast<void*>(at), std::min<std::uintptr_t>(kStep, end - at),
+                  MADV_DONTNEED);
     }
-    ::munmap(data, m_nMapped);
+    delete[] data;
 }
 
 void CStoreReader::ReleaseLater(CFileBytes bytes) {

@@ -13,10 +13,10 @@
 
 struct CParseResult;
 
-// Frees a file's bytes. A long file is read into pages of its own (m_nMapped bytes), which go
-// back to the system in steps that never hold up the page faults of other threads for long.
+// Frees a file's bytes; those of a long file (m_nLarge bytes) go back to the system in steps
+// that never hold up the page faults of other threads for long.
 struct CStoreBytesRelease {
-    std::size_t m_nMapped = 0;
+    std::size_t m_nLarge = 0;
     void operator()(char* data) const;
 };
 
