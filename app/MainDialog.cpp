@@ -75,8 +75,9 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
       m_programsDialog(messageBoxes, fileDialogs, this),
       m_fileDialogs(fileDialogs),
       m_passwordKeeper(std::make_unique<CPasswordKeeper>(passwords, m_data)) {
-    m_saver =
-        CSaveScheduler::InSlices([this](CSaveBatch& batch) { return SerializeStoresStep(batch); });
+    m_saver = std::make_unique<CSaveScheduler>(CSaveScheduler::CSources{
+        [this](CSaveFile& file) { return SettingsBytes(file); },
+        [this](std::vector<std::string>& pieces) { return SerializeLinksStep(pieces); }});
     connect(m_saver.get(), &CSaveScheduler::SaveFailed, this,
             [this](const CSaveResult& failure) { OnBackgroundSaveFailed(failure); });
     connect(m_saver.get(), &CSaveScheduler::SaveFinished, this, [this](bool ok) {

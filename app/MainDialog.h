@@ -23,6 +23,7 @@
 #include "dialogs/SettingsHost.h"
 #include "dialogs/StoreDialog.h"
 #include "model/Data.h"
+#include "model/JournalFile.h"
 #include "model/Link.h"
 #include "model/LinkFile.h"
 #include "model/Stores.h"
@@ -171,12 +172,15 @@ public:
     bool SaveStores();
     // "reset Liste ": after the question, every link goes.
     void ResetList();
-    // One slice of the stores' bytes for the background save; true once the batch is
-    // whole. An empty batch starts a save; a list reset between slices starts it anew.
-    bool SerializeStoresStep(CSaveBatch& batch);
-    // Something that the stores hold changed: they are saved soon (coalesced, in the
-    // background).
+    // One slice of links.dat for a full save in the background (empty `pieces`: begin).
+    CSaveScheduler::EStep SerializeLinksStep(std::vector<std::string>& pieces);
+    // data.ini as it is to be written.
+    bool SettingsBytes(CSaveFile& file);
+    // Something that the stores hold changed: both are saved soon (coalesced, in the
+    // background), links.dat whole. A change of the link list says what changed instead
+    // (Journal... below), which costs only what changed.
     void StoresChanged();
+    CSaveScheduler& Saver() { return *m_saver; }
 
     // The ways the window ends (MainDialog.cpp).
     // The close request (close box, Alt+F4): saves, then ends the window. When the save
@@ -256,7 +260,14 @@ private:
     void EndWindow(int result);
     // Serialises and writes both stores now, waiting for a save in flight first.
     CSaveResult FlushStores();
-    void ReportLoad(const CLoadResult& settings, const CLoadResult& links);
+    void ReportLoad(const CLoadResult& settings, const CLoadResult& links,
+                    const CJournalFile::CLoad& journal);
+    std::string JournalReport(const CJournalFile::CLoad& journal) const;
+    // The link list's changes as journal records: links appended from `first` on, one link's
+    // server report, the list reset. Only while the stores are kept saved.
+    bool Journaling() const;
+    void JournalAppended(std::size_t first);
+    void JournalChanged(const CLink& link);
     void OnBackgroundSaveFailed(const CSaveResult& failure);
     // The password's way between the record, the keyring and a login that waits for it
     // (MainDialogSettings.cpp, with the settings commands).

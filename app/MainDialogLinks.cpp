@@ -52,10 +52,10 @@ void CMainDialog::AppendLinks(CLinkArray links) {
     LinksAppended(first);
 }
 
-void CMainDialog::LinksAppended(std::size_t /*first*/) {
+void CMainDialog::LinksAppended(std::size_t first) {
     // However many links came, the view hears of one insertion and the stores of one change.
     m_listModel->RowAppended();
-    StoresChanged();
+    JournalAppended(first);
 }
 
 void CMainDialog::RouteLinkCommands() {
@@ -118,6 +118,6 @@ void CMainDialog::InsertListEntry(CLink* link) {
 
 bool CMainDialog::UpdateListEntry(CLink* link) {
     m_listModel->RowChanged(link->m_iListID);
-    StoresChanged();
+    JournalChanged(*link);
     return true;
 }

@@ -1,5 +1,7 @@
-// The main window's stores: reading them at start with a report on damaged files, the
-// background save in slices, saving now, and "reset Liste ".
+// The main window's stores: reading them at start (links.dat, then the journal of the changes
+// a crash kept from it) with a report on damaged files, what the background save writes
+// (data.ini whole, a journal record per change of the list, links.dat whole in slices now
+// and then), saving now, and "reset Liste ".
 #include "app/MainDialog.h"
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include "app/MainDialogIds.h"
 #include "app/PasswordKeeper.h"
 #include "app/UiText.h"
+#include "model/Journal.h"
 
 using namespace MainDialogIds;
 using UiText::Format;
@@ -16,6 +19,9 @@ using UiText::Text;
 namespace {
 // About 2 to 3 ms of serialising: the window answers between slices even with a million links.
 constexpr std::size_t kLinksPerSlice = 20000;
+// More links than this appended at once, and more than the list had: not worth a journal
+// record each, links.dat is written whole instead.
+constexpr std::size_t kJournalAppendLimit = 10000;
 }  // namespace
 
 void CMainDialog::RouteStoreCommands() {
@@ -25,7 +31,7 @@ void CMainDialog::RouteStoreCommands() {
 bool CMainDialog::LoadStores() {
     // What an earlier run left of a save it could not finish (it was killed between writing
     // and renaming); the store itself is whole.
-    RemoveStaleTempFiles(m_strStartDir, {kSettingsFileName, kLinksFileName});
+    RemoveStaleTempFiles(m_strStartDir, {kSettingsFileName, kLinksFileName, kJournalFileName});
 
     const CLoadResult settings = LoadSettings(JoinPath(m_strStartDir, kSettingsFileName), m_data);
     // An old data.ini held the password in clear: it moves to the password store and leaves
@@ -35,28 +41,90 @@ bool CMainDialog::LoadStores() {
         settings.m_bPasswordInFile;
     m_passwordKeeper->SettingsLoaded(passwordInFile);
     if (passwordInFile) {
-        m_saver->Changed();
+        m_saver->SettingsChanged();
     }
 
     CLinkArray loaded;
-    const CLoadResult links = LoadLinks(JoinPath(m_strStartDir, kLinksFileName), loaded);
-    if (links.m_eState == CLoadResult::kOk || links.m_eState == CLoadResult::kDamaged) {
+    const std::string linksPath = JoinPath(m_strStartDir, kLinksFileName);
+    const std::string journalPath = JoinPath(m_strStartDir, kJournalFileName);
+    // A loaded link's row is its index, whatever the file says.
+    const CLoadResult links = LoadLinks(linksPath, loaded, ELinkIds::kRowIndex);
+    // The changes that a crash kept from reaching links.dat.
+    const CJournalFile::CLoad journal = CJournalFile::Load(journalPath, links, loaded);
+    const bool listRead = links.m_eState == CLoadResult::kOk ||
+                          links.m_eState == CLoadResult::kDamaged ||
+                          journal.m_eState == CJournalFile::CLoad::kReplayed ||
+                          journal.m_eState == CJournalFile::CLoad::kDamaged;
+    if (listRead) {
         m_links = std::move(loaded);
         ++m_iListGeneration;
-        // A loaded link's row is its index, whatever the file says.
-        for (std::size_t i = 0; i < m_links.size(); ++i) {
-            m_links[i]->m_iListID = static_cast<int>(i);
-        }
         m_listModel->RowsLoaded();
     }
+    m_saver->Start(std::make_unique<CFileSaveTarget>(linksPath, journalPath, journal.m_start),
+                   journal.m_start, links.m_identity.m_nSize);
     // From here on the stores hold what the user has: a save (the end of the program while
     // the report below is open, too) keeps it.
     m_eLife = ELife::kRunning;
-    ReportLoad(settings, links);
+    ReportLoad(settings, links, journal);
     return links.m_eState == CLoadResult::kOk || links.m_eState == CLoadResult::kDamaged;
 }
 
-void CMainDialog::ReportLoad(const CLoadResult& settings, const CLoadResult& links) {
+namespace {
+
+// The end of a report on a damaged store: where it went, or why it is still in its place.
+std::string AsideText(const std::string& aside, const std::string& asideError) {
+    if (!aside.empty()) {
+        return Format("\nDie Datei wurde nach „%s“ verschoben.", UiText::PathText(aside));
+    }
+    return Format(
+        "\nSie konnte nicht beiseitegelegt werden (%s) und wird beim nächsten Speichern "
+        "ersetzt.",
+        Text(asideError.c_str()));
+}
+
+}  // namespace
+
+std::string CMainDialog::JournalReport(const CJournalFile::CLoad& journal) const {
+    const std::string path = UiText::PathText(JoinPath(m_strStartDir, kJournalFileName));
+    std::string part;
+    switch (journal.m_eState) {
+        case CJournalFile::CLoad::kNone:
+        case CJournalFile::CLoad::kReplayed:
+            return {};
+        case CJournalFile::CLoad::kForeign:
+            if (journal.m_eWhy == CJournalFile::CLoad::kNotAJournal) {
+                part = Format(
+                    "Die Datei „%s“ ist kein Journal der Linkliste und wurde nicht gelesen.", path);
+            } else if (journal.m_eWhy == CJournalFile::CLoad::kNoLinksFile) {
+                part = Format(
+                    "Die Datei „%s“ enthält Änderungen an einer „links.dat“, die fehlt oder "
+                    "beschädigt ist; sie wurden nicht übernommen.",
+                    path);
+            } else {
+                part = Format(
+                    "Die Datei „%s“ gehört zu einer anderen Fassung von „links.dat“; ihre "
+                    "Änderungen wurden nicht übernommen.",
+                    path);
+            }
+            break;
+        case CJournalFile::CLoad::kDamaged:
+            part = Format(
+                "Die Datei „%s“ ist beschädigt. Übernommen wurden %s Änderungen; die übrigen "
+                "fehlen in der Liste.",
+                path, UiText::Number(journal.m_replay.m_nApplied));
+            break;
+        case CJournalFile::CLoad::kUnreadable:
+            part = Format(
+                "Die Datei „%s“ konnte nicht gelesen werden (%s). Die Änderungen seit dem "
+                "letzten vollständigen Speichern fehlen in der Liste.",
+                path, Text(journal.m_strError.c_str()));
+            break;
+    }
+    return part + AsideText(journal.m_strAsidePath, journal.m_strError);
+}
+
+void CMainDialog::ReportLoad(const CLoadResult& settings, const CLoadResult& links,
+                             const CJournalFile::CLoad& journal) {
     std::string report;
     auto describe = [&](const CLoadResult& r, const char* name, bool isLinks) {
         const std::string path = UiText::PathText(JoinPath(m_strStartDir, name));
@@ -87,14 +155,7 @@ void CMainDialog::ReportLoad(const CLoadResult& settings, const CLoadResult& lin
         } else {
             return;
         }
-        if (!aside.empty()) {
-            part += Format("\nDie Datei wurde nach „%s“ verschoben.", UiText::PathText(aside));
-        } else {
-            part += Format(
-                "\nSie konnte nicht beiseitegelegt werden (%s) und wird beim nächsten Speichern "
-                "ersetzt.",
-                Text(asideError.c_str()));
-        }
+        part += AsideText(aside, asideError);
         if (!report.empty()) {
             report += "\n\n";
         }
@@ -102,56 +163,88 @@ void CMainDialog::ReportLoad(const CLoadResult& settings, const CLoadResult& lin
     };
     describe(settings, kSettingsFileName, false);
     describe(links, kLinksFileName, true);
+    if (const std::string part = JournalReport(journal); !part.empty()) {
+        report += (report.empty() ? "" : "\n\n") + part;
+    }
     if (!report.empty()) {
         MessageBox(report, "Error", MB_OK | MB_ICONERROR);
     }
 }
 
-bool CMainDialog::SerializeStoresStep(CSaveBatch& batch) {
-    if (!batch.empty() && m_iSerializeGeneration != m_iListGeneration) {
-        batch.clear();  // the list was reset under this save: its slices point at gone links
+bool CMainDialog::SettingsBytes(CSaveFile& file) {
+    m_passwordKeeper->StoreIfChanged();
+    file.path = JoinPath(m_strStartDir, kSettingsFileName);
+    return SettingsToBytes(m_data, file.bytes);
+}
+
+CSaveScheduler::EStep CMainDialog::SerializeLinksStep(std::vector<std::string>& pieces) {
+    if (!pieces.empty() && m_iSerializeGeneration != m_iListGeneration) {
+        pieces.clear();  // the list was reset under this save: its slices point at gone links
+        return CSaveScheduler::EStep::kListReset;
     }
-    if (batch.empty()) {
-        m_passwordKeeper->StoreIfChanged();
-        CSaveFile settings{JoinPath(m_strStartDir, kSettingsFileName), {}};
-        if (SettingsToBytes(m_data, settings.bytes)) {
-            batch.push_back(std::move(settings));
-        }
-        batch.push_back(CSaveFile{JoinPath(m_strStartDir, kLinksFileName), {}});
+    if (pieces.empty()) {
         m_iSerializeGeneration = m_iListGeneration;
         m_nSerializeCount = m_links.size();
         m_nSerializePos = 0;
-        m_bSerializeLinksFailed = !AppendLinksCount(m_nSerializeCount, batch.back().bytes);
+        m_bSerializeLinksFailed = !AppendLinksCount(m_nSerializeCount, pieces.emplace_back());
     }
     const std::size_t end = std::min(m_nSerializePos + kLinksPerSlice, m_nSerializeCount);
     if (!m_bSerializeLinksFailed && end > m_nSerializePos) {
-        // Each slice in a buffer of its own: joined on the save's worker thread.
-        std::string& piece = batch.back().tail.emplace_back();
-        if (!AppendLinkObjects(m_links, m_nSerializePos, end, piece)) {
+        // Each slice in a buffer of its own: the save thread writes them one after the other.
+        if (!AppendLinkObjects(m_links, m_nSerializePos, end, pieces.emplace_back())) {
             m_bSerializeLinksFailed = true;
         }
     }
     m_nSerializePos = end;
     if (m_nSerializePos < m_nSerializeCount) {
-        return false;
+        return CSaveScheduler::EStep::kMore;
     }
-    if (m_bSerializeLinksFailed) {
-        batch.pop_back();  // a text too long for the file format: keep the old links.dat
-    }
-    return true;
+    // A text too long for the file format: the old links.dat stays.
+    return m_bSerializeLinksFailed ? CSaveScheduler::EStep::kTooLong
+                                   : CSaveScheduler::EStep::kWhole;
 }
 
 void CMainDialog::StoresChanged() {
     // Before the stores are read a save would replace them; once the window has ended
-    // nothing more is written.
+    // nothing more is written. Both files whole: the caller does not say what changed.
     if (m_eLife == ELife::kRunning || m_eLife == ELife::kClosing) {
-        m_saver->Changed();
+        m_saver->SettingsChanged();
+        m_saver->LinksRewritten();
     }
 }
 
+bool CMainDialog::Journaling() const {
+    return m_eLife == ELife::kRunning || m_eLife == ELife::kClosing;
+}
+
+void CMainDialog::JournalAppended(std::size_t first) {
+    if (!Journaling() || first >= m_links.size()) return;
+    const std::size_t count = m_links.size() - first;
+    if (count > kJournalAppendLimit && count * 2 > m_links.size()) {
+        m_saver->LinksRewritten();
+        return;
+    }
+    m_saver->LinksChanged([&](std::string& records) {
+        for (std::size_t i = first; i < m_links.size(); ++i) {
+            if (!CJournal::AppendLinkAdded(records, i, *m_links[i])) return false;
+        }
+        return true;
+    });
+}
+
+void CMainDialog::JournalChanged(const CLink& link) {
+    if (!Journaling() || link.m_iListID < 0 ||
+        static_cast<std::size_t>(link.m_iListID) >= m_links.size()) {
+        return;
+    }
+    m_saver->LinksChanged([&](std::string& records) {
+        return CJournal::AppendLinkChanged(records, static_cast<std::size_t>(link.m_iListID), link);
+    });
+}
+
 CSaveResult CMainDialog::FlushStores() {
-    // Always written at the end, even when nothing changed since the last save.
-    m_saver->Changed();
+    // Both files whole at the end, even when nothing changed since the last save; the
+    // journal goes.
     return m_saver->FlushNow();
 }
 
@@ -183,5 +276,10 @@ void CMainDialog::ResetList() {
     m_listModel->AllRowsRemoved();
     // The batch positions pointed into the old list.
     m_connection.ResetBatch(0);
-    StoresChanged();
+    if (Journaling()) {
+        m_saver->LinksChanged([](std::string& records) {
+            CJournal::AppendListReset(records);
+            return true;
+        });
+    }
 }

@@ -1,36 +1,33 @@
-// Coalescing of saves on the UI thread, and the worker that writes the files.
+// Coalescing of saves on the UI thread, the full saves of links.dat in slices, and the
+// worker that writes the files in the order the UI thread handed them over.
 #include "app/SaveScheduler.h"
 
-CSaveScheduler::CSaveScheduler(Serializer serialize, QObject* parent)
-    : CSaveScheduler(
-          std::move(serialize),
-          [](const CSaveFile& file) { return WriteFileAtomically(file.path, file.bytes); },
-          parent) {}
+#include <algorithm>
+#include <chrono>
 
-CSaveScheduler::CSaveScheduler(Serializer serialize, Writer writer, QObject* parent)
-    : CSaveScheduler(StepSerializer([serialize = std::move(serialize)](CSaveBatch& batch) {
-                         batch = serialize();
-                         return true;
-                     }),
-                     std::move(writer), parent) {}
+namespace {
 
-std::unique_ptr<CSaveScheduler> CSaveScheduler::InSlices(StepSerializer step, QObject* parent) {
-    return std::make_unique<CSaveScheduler>(std::move(step), Writer([](const CSaveFile& file) {
-                                                return WriteFileAtomically(file.path, file.bytes);
-                                            }),
-                                            parent);
-}
+// Adds the time of its own life to a sum of seconds.
+class CUiTime {
+public:
+    explicit CUiTime(double& sum) : m_sum(sum), m_start(std::chrono::steady_clock::now()) {}
+    ~CUiTime() {
+        m_sum += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    }
 
-CSaveScheduler::CSaveScheduler(StepSerializer step, Writer writer, QObject* parent)
-    : QObject(parent), m_step(std::move(step)), m_write(std::move(writer)) {
+private:
+    double& m_sum;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+}  // namespace
+
+CSaveScheduler::CSaveScheduler(CSources sources, QObject* parent)
+    : QObject(parent), m_sources(std::move(sources)) {
     m_timer.setSingleShot(true);
     // A coarse timer may fire a little early, which would crowd two saves into one gap.
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (!m_bInFlight && !m_bBuilding) {  // else the end of that save schedules again
-            StartSave();
-        }
-    });
+    connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
     m_clock.start();
     m_worker = std::thread([this] { WorkerLoop(); });
 }
@@ -50,13 +47,57 @@ void CSaveScheduler::SetIntervals(int firstDelayMs, int minGapMs) {
     m_iMinGapMs = minGapMs < 0 ? 0 : minGapMs;
 }
 
-void CSaveScheduler::Changed() {
-    m_bChanged = true;
+void CSaveScheduler::Start(std::unique_ptr<ISaveTarget> target, const CJournalFile::CStart& start,
+                           std::uint64_t linksBytes) {
+    WaitIdle();
+    m_target = std::move(target);
+    m_links = CLinksBacklog{};
+    m_links.m_nLinksBytes = linksBytes;
+    m_links.m_nJournalBytes = start.m_eState == CJournalFile::CStart::kOpen ? start.m_nSize : 0;
+    // The files do not hold the list (no links.dat, or a journal that needs one first).
+    m_links.m_bFullSaveNeeded = start.m_eState == CJournalFile::CStart::kStale;
+    if (m_links.m_bFullSaveNeeded) m_links.m_tUncoveredSince = Now();
+    Schedule();
+}
+
+void CSaveScheduler::SettingsChanged() {
+    if (m_bOff) return;
+    m_bSettingsDirty = true;
+    Schedule();
+}
+
+void CSaveScheduler::LinksChanged(const std::function<bool(std::string& records)>& records) {
+    if (m_bOff) return;
+    const CUiTime time(m_figures.m_dUiSeconds);
+    const std::size_t before = m_links.m_pending.size();
+    if (!records(m_links.m_pending)) {
+        m_links.m_pending.resize(before);
+        LinksRewritten();
+        return;
+    }
+    if (m_links.m_tPendingSince < 0 && m_links.m_pending.size() > before) {
+        m_links.m_tPendingSince = Now();
+    }
+    Schedule();
+}
+
+void CSaveScheduler::LinksRewritten() {
+    if (m_target == nullptr || m_bOff) return;  // before the stores were read nothing changed
+    // The records so far still go to the journal; after them it cannot follow the list.
+    if (!m_links.m_pending.empty()) {
+        Hand(CJob{CJob::kRecords, {}, std::move(m_links.m_pending), {}, m_links.m_tPendingSince});
+        m_links.m_pending.clear();
+        m_links.m_tPendingSince = -1;
+    }
+    Hand(CJob{CJob::kBreak});
+    m_links.m_bFullSaveNeeded = true;
+    if (m_links.m_tUncoveredSince < 0) m_links.m_tUncoveredSince = Now();
     Schedule();
 }
 
 bool CSaveScheduler::IsUnsaved() const {
-    return m_bChanged || m_bFailed || m_bInFlight || m_bBuilding;
+    return m_bSettingsDirty || !m_links.m_pending.empty() || m_links.m_bFullSaveNeeded ||
+           m_eFold != EFold::kIdle || m_nJobsOut > 0;
 }
 
 int CSaveScheduler::DelayBeforeSave(qint64 now, qint64 lastStart, int firstDelayMs, int minGapMs) {
@@ -71,155 +112,286 @@ int CSaveScheduler::DelayBeforeSave(qint64 now, qint64 lastStart, int firstDelay
 }
 
 void CSaveScheduler::Schedule() {
-    if (!m_bChanged || m_bInFlight || m_bBuilding || m_timer.isActive()) {
+    if (m_target == nullptr || m_timer.isActive()) {
         return;
     }
-    m_timer.start(
-        DelayBeforeSave(m_clock.elapsed(), m_iLastSaveStart, m_iFirstDelayMs, m_iMinGapMs));
+    const bool due =
+        m_bSettingsDirty || !m_links.m_pending.empty() || (m_eFold == EFold::kIdle && FoldDue());
+    if (!due) {
+        return;
+    }
+    m_timer.start(DelayBeforeSave(Now(), m_iLastSaveStart, m_iFirstDelayMs, m_iMinGapMs));
 }
 
-void CSaveScheduler::StartSave() {
-    // Serialise here, on the UI thread, where the links and settings live; only bytes
-    // cross to the worker. Changes made while the slices are serialised are saved next time.
-    m_bChanged = false;
-    m_bFailed = false;
-    m_bBuilding = true;
-    m_building.clear();
-    m_iLastSaveStart = m_clock.elapsed();
-    ContinueSerializing(++m_iBuildGeneration);
+bool CSaveScheduler::FoldDue() const {
+    if (m_tNoFoldBefore >= 0 && Now() < m_tNoFoldBefore) return false;
+    const std::uint64_t at =
+        m_nFoldAt > 0 ? m_nFoldAt : std::max(m_links.m_nLinksBytes, kFoldFloorBytes);
+    return m_links.m_bFullSaveNeeded || m_links.m_nJournalBytes >= at;
 }
 
-void CSaveScheduler::ContinueSerializing(unsigned generation) {
-    if (!m_bBuilding || generation != m_iBuildGeneration) {
+void CSaveScheduler::Tick() {
+    if (m_target == nullptr) return;
+    const CUiTime time(m_figures.m_dUiSeconds);
+    m_iLastSaveStart = Now();
+    if (m_bSettingsDirty) {
+        m_bSettingsDirty = false;
+        CSaveFile file;
+        if (m_sources.m_settings(file)) Hand(CJob{CJob::kSettings, std::move(file)});
+    }
+    if (!m_links.m_pending.empty()) {
+        m_links.m_nJournalBytes += m_links.m_pending.size();
+        m_figures.m_nRecordBytes += m_links.m_pending.size();
+        Hand(CJob{CJob::kRecords, {}, std::move(m_links.m_pending), {}, m_links.m_tPendingSince});
+        m_links.m_pending.clear();
+        m_links.m_tPendingSince = -1;
+    }
+    if (m_eFold == EFold::kIdle && FoldDue()) {
+        StartFold();
+    } else if (m_tNoFoldBefore >= 0 && m_links.m_bFullSaveNeeded && m_eFold == EFold::kIdle) {
+        // Waiting out a failure: come back when the wait is over.
+        m_timer.start(static_cast<int>(std::max<qint64>(m_tNoFoldBefore - Now(), 1)));
+    }
+}
+
+void CSaveScheduler::StartFold() {
+    // From here on the slices serialise the list; the save thread keeps every record made
+    // from now on for the journal that follows the new links.dat.
+    Hand(CJob{CJob::kBeginFold});
+    m_links.m_bFullSaveNeeded = false;
+    m_eFold = EFold::kBuilding;
+    m_tFoldBegan = Now();
+    m_foldPieces.clear();
+    ContinueFold(++m_iFoldGeneration);
+}
+
+void CSaveScheduler::ContinueFold(unsigned generation) {
+    if (m_eFold != EFold::kBuilding || generation != m_iFoldGeneration) {
         return;  // FlushNow took this save over
     }
-    if (!m_step(m_building)) {
-        // Let the window handle its events before the next slice.
-        QTimer::singleShot(0, this, [this, generation] { ContinueSerializing(generation); });
-        return;
+    EStep step;
+    {
+        const CUiTime time(m_figures.m_dUiSeconds);
+        step = m_sources.m_linksStep(m_foldPieces);
     }
-    m_bBuilding = false;
-    HandToWorker(std::move(m_building));
-    m_building.clear();
+    switch (step) {
+        case EStep::kMore:
+            // Let the window handle its events before the next slice.
+            QTimer::singleShot(0, this, [this, generation] { ContinueFold(generation); });
+            return;
+        case EStep::kWhole:
+            m_eFold = EFold::kWriting;
+            m_links.m_nHandedSinceFold = 0;
+            Hand(CJob{CJob::kFold, {}, {}, std::move(m_foldPieces), m_tFoldBegan});
+            m_foldPieces.clear();
+            return;
+        case EStep::kListReset:
+            // The journal holds the reset; a full save may begin again later.
+            m_eFold = EFold::kIdle;
+            m_links.m_bFullSaveNeeded = true;
+            Schedule();
+            return;
+        case EStep::kTooLong:
+            m_eFold = EFold::kIdle;
+            m_tNoFoldBefore = Now() + kRetryGapMs;
+            m_foldPieces.clear();
+            return;
+    }
 }
 
-CSaveBatch CSaveScheduler::SerializeAtOnce() {
-    CSaveBatch batch;
-    while (!m_step(batch)) {
+void CSaveScheduler::Hand(CJob job) {
+    ++m_nJobsOut;
+    if (job.m_eKind == CJob::kRecords && m_eFold == EFold::kWriting) {
+        m_links.m_nHandedSinceFold += job.m_records.size();
     }
-    return batch;
-}
-
-void CSaveScheduler::HandToWorker(CSaveBatch batch) {
-    m_bInFlight = true;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_job = std::move(batch);
+        m_jobs.push_back(std::move(job));
     }
     m_cond.notify_all();
 }
 
-bool CSaveScheduler::AbsorbFinished(CSaveResult& result) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_done) {
-            return false;
-        }
-        result = std::move(*m_done);
-        m_done.reset();
-    }
-    m_bInFlight = false;
-    if (!result.m_bOk) {
-        m_bFailed = true;
-    }
-    return true;
+void CSaveScheduler::NoteWait(qint64 since) {
+    if (since < 0) return;
+    const double wait = static_cast<double>(Now() - since) / 1000.0;
+    if (wait > m_figures.m_dLongestWaitSeconds) m_figures.m_dLongestWaitSeconds = wait;
 }
 
-void CSaveScheduler::TakeFinished() {
-    CSaveResult result;
-    if (!AbsorbFinished(result)) {
-        return;  // FlushNow took it already
+void CSaveScheduler::Absorb(const CDone& done) {
+    --m_nJobsOut;
+    switch (done.m_eKind) {
+        case CJob::kSettings:
+            // Tried again with the next change, or at the end.
+            if (!done.m_result.m_bOk) m_bSettingsDirty = true;
+            break;
+        case CJob::kRecords:
+            if (!done.m_result.m_bOk) {
+                // The journal's end is unknown now: only a full save holds these.
+                m_links.m_bFullSaveNeeded = true;
+                if (m_links.m_tUncoveredSince < 0) m_links.m_tUncoveredSince = done.m_tOldest;
+            } else if (done.m_bWritten) {
+                NoteWait(done.m_tOldest);
+            } else if (m_links.m_tUncoveredSince < 0 ||
+                       done.m_tOldest < m_links.m_tUncoveredSince) {
+                m_links.m_tUncoveredSince = done.m_tOldest;  // a full save will hold them
+            }
+            break;
+        case CJob::kFold:
+            m_eFold = EFold::kIdle;
+            if (done.m_result.m_bOk) {
+                ++m_figures.m_nFullSaves;
+                m_links.m_nLinksBytes = done.m_fold.m_nLinksBytes;
+                m_links.m_nJournalBytes = done.m_fold.m_nJournalBytes + m_links.m_nHandedSinceFold;
+                m_tNoFoldBefore = -1;
+                // Changes made before this save began are in links.dat now.
+                if (m_links.m_tUncoveredSince >= 0 && m_links.m_tUncoveredSince <= done.m_tOldest) {
+                    NoteWait(m_links.m_tUncoveredSince);
+                    m_links.m_tUncoveredSince = -1;
+                }
+            } else {
+                m_links.m_bFullSaveNeeded = true;
+                m_tNoFoldBefore = Now() + kRetryGapMs;
+            }
+            break;
+        case CJob::kBreak:
+        case CJob::kBeginFold:
+            return;
     }
+    Report(done.m_result);
+}
+
+void CSaveScheduler::Report(const CSaveResult& result) {
     if (result.m_bOk) {
-        m_lastReported.reset();
-    } else if (!m_lastReported || m_lastReported->m_strPath != result.m_strPath ||
-               m_lastReported->m_strError != result.m_strError) {
+        m_reported.clear();
+    } else if (std::none_of(m_reported.begin(), m_reported.end(), [&](const CSaveResult& r) {
+                   return r.m_strPath == result.m_strPath && r.m_strError == result.m_strError;
+               })) {
         // The same failure again (the disk is still full) is not news: one message box, not
         // one per change, stacking up while the first is still open.
-        m_lastReported = result;
+        m_reported.push_back(result);
         emit SaveFailed(result);
     }
     emit SaveFinished(result.m_bOk);
-    // A failed save is not retried on its own (it would fail again every second); the next
-    // change or FlushNow tries again. Changes made during the write are saved now.
+}
+
+void CSaveScheduler::TakeFinished() {
+    std::deque<CDone> done;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        done.swap(m_done);
+    }
+    for (const CDone& d : done) Absorb(d);
     Schedule();
+}
+
+void CSaveScheduler::WaitIdle() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_cond.wait(lock, [this] { return m_jobs.empty() && !m_bRunning; });
+    std::deque<CDone> done;
+    done.swap(m_done);
+    lock.unlock();
+    for (const CDone& d : done) Absorb(d);
 }
 
 CSaveResult CSaveScheduler::FlushNow() {
     m_timer.stop();
-    if (m_bBuilding) {
-        // A save half serialised: drop its slices and serialise everything below at once.
-        m_bBuilding = false;
-        m_building.clear();
-        m_bChanged = true;
+    // A full save half serialised: dropped, the whole list is written below at once.
+    if (m_eFold == EFold::kBuilding) {
+        m_eFold = EFold::kIdle;
+        m_foldPieces.clear();
+        ++m_iFoldGeneration;
     }
-    CSaveResult result;
-    if (m_bInFlight) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cond.wait(lock, [this] { return m_done.has_value(); });
-        lock.unlock();
-        AbsorbFinished(result);
+    WaitIdle();
+    if (m_target == nullptr) {
+        return CSaveResult{};
     }
-    if (!m_bChanged && !m_bFailed) {
-        return result;
+    // The save thread is idle: everything below runs here, in order.
+    m_iLastSaveStart = Now();
+    CSaveResult first;
+    auto note = [&](const CSaveResult& r) {
+        if (!r.m_bOk && first.m_bOk) first = r;
+    };
+    m_bSettingsDirty = false;
+    CSaveFile settings;
+    if (m_sources.m_settings(settings)) {
+        const CSaveResult r = m_target->WriteSettings(settings);
+        m_bSettingsDirty = !r.m_bOk;
+        note(r);
     }
-    CSaveBatch batch = SerializeAtOnce();
-    m_bChanged = false;
-    m_iLastSaveStart = m_clock.elapsed();
-    // The worker is idle (its one job is done), so this write cannot overlap another.
-    result = WriteBatch(batch);
-    m_bFailed = !result.m_bOk;
-    if (result.m_bOk) {
-        m_lastReported.reset();
+    std::vector<std::string> pieces;
+    EStep step;
+    while ((step = m_sources.m_linksStep(pieces)) == EStep::kMore) {
     }
-    return result;
+    bool linksWritten = false;
+    if (step == EStep::kWhole) {
+        const CJournalFile::CFold fold = m_target->Fold(pieces, true);
+        note(fold.m_result);
+        if (fold.m_result.m_bOk) {
+            linksWritten = true;
+            m_links = CLinksBacklog{};
+            m_links.m_nLinksBytes = fold.m_nLinksBytes;
+            ++m_figures.m_nFullSaves;
+        }
+    }
+    if (!linksWritten && !m_links.m_pending.empty()) {
+        // links.dat stays as it was: the journal keeps the changes, if it can.
+        bool written = false;
+        const CSaveResult r = m_target->AppendRecords(m_links.m_pending, written);
+        note(r);
+        if (r.m_bOk && written) {
+            m_links.m_nJournalBytes += m_links.m_pending.size();
+            m_links.m_pending.clear();
+            m_links.m_tPendingSince = -1;
+        }
+        m_links.m_bFullSaveNeeded = true;
+    }
+    if (first.m_bOk) m_reported.clear();
+    return first;
 }
 
-CSaveResult CSaveScheduler::WriteBatch(CSaveBatch& batch) const {
-    CSaveResult first;
-    for (CSaveFile& file : batch) {
-        if (!file.tail.empty()) {
-            std::size_t size = file.bytes.size();
-            for (const std::string& piece : file.tail) size += piece.size();
-            file.bytes.reserve(size);
-            for (const std::string& piece : file.tail) file.bytes += piece;
-            file.tail.clear();
-        }
-        // Go on with the other files after a failure: each one written keeps its data.
-        CSaveResult result = m_write(file);
-        if (!result.m_bOk && first.m_bOk) {
-            first = std::move(result);
-        }
+CSaveScheduler::CDone CSaveScheduler::Run(CJob& job) {
+    CDone done;
+    done.m_eKind = job.m_eKind;
+    done.m_tOldest = job.m_tOldest;
+    switch (job.m_eKind) {
+        case CJob::kSettings:
+            done.m_result = m_target->WriteSettings(job.m_file);
+            break;
+        case CJob::kRecords:
+            done.m_result = m_target->AppendRecords(job.m_records, done.m_bWritten);
+            break;
+        case CJob::kBreak:
+            m_target->BreakJournal();
+            break;
+        case CJob::kBeginFold:
+            m_target->BeginFold();
+            break;
+        case CJob::kFold:
+            done.m_fold = m_target->Fold(job.m_pieces, false);
+            done.m_result = done.m_fold.m_result;
+            break;
     }
-    return first;
+    return done;
 }
 
 void CSaveScheduler::WorkerLoop() {
     for (;;) {
-        CSaveBatch batch;
+        CJob job;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_cond.wait(lock, [this] { return m_bQuit || m_job.has_value(); });
-            if (!m_job) {
+            m_cond.wait(lock, [this] { return m_bQuit || !m_jobs.empty(); });
+            if (m_jobs.empty()) {
                 return;
             }
-            batch = std::move(*m_job);
-            m_job.reset();
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_bRunning = true;
         }
-        CSaveResult result = WriteBatch(batch);
+        CDone done = Run(job);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_done = std::move(result);
+            m_done.push_back(std::move(done));
+            m_bRunning = false;
         }
         m_cond.notify_all();
         // Queued to the UI thread; dropped by Qt if the scheduler is gone by then.

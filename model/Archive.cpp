@@ -89,6 +89,25 @@ bool CArchiveReader::ReadDWord(std::uint32_t& value) {
 
 bool CArchiveReader::ReadString(std::string& text) {
     const std::size_t start = m_nPos;
+    if (!SkipString()) return false;
+    const std::size_t end = m_nPos;
+    m_nPos = start;
+    std::size_t prefix = 1;
+    if (static_cast<unsigned char>(m_bytes[start]) == 0xFF) {
+        prefix = static_cast<unsigned char>(m_bytes[start + 1]) == 0xFF &&
+                         static_cast<unsigned char>(m_bytes[start + 2]) == 0xFF
+                     ? 7
+                     : 3;
+    }
+    // A fresh string of the exact length: assigning into an empty one would reserve up to
+    // twice as much, and a million links keep what they reserve.
+    text = std::string(m_bytes.data() + start + prefix, end - start - prefix);
+    m_nPos = end;
+    return true;
+}
+
+bool CArchiveReader::SkipString() {
+    const std::size_t start = m_nPos;
     auto fail = [&] {
         m_nPos = start;
         return false;
@@ -108,7 +127,12 @@ bool CArchiveReader::ReadString(std::string& text) {
     }
     // The length is checked against what is left before anything is allocated.
     if (n > Remaining()) return fail();
-    text.assign(m_bytes.data() + m_nPos, n);
+    m_nPos += n;
+    return true;
+}
+
+bool CArchiveReader::Skip(std::size_t n) {
+    if (n > Remaining()) return false;
     m_nPos += n;
     return true;
 }

@@ -59,6 +59,10 @@ public:
     bool ReadDWord(std::uint32_t& value);
     // Also false for the prefix 0xFF 0xFFFE, which marks wide text this program never writes.
     bool ReadString(std::string& text);
+    // The same checks as ReadString, without keeping the text.
+    bool SkipString();
+    // Steps over `n` bytes; false (and no step) when fewer are left.
+    bool Skip(std::size_t n);
     bool ReadCount(std::uint32_t& count);
     bool ReadTag(CArchiveTag& tag);
 

@@ -20,12 +20,9 @@
 
 #include "model/Archive.h"
 #include "model/Data.h"
+#include "model/StoreReader.h"
 
 namespace {
-
-// The smallest record a link can have: six ints, five empty strings, the reget int, and
-// the 2-byte class reference before it. Bounds what a count may reserve.
-constexpr std::size_t kMinLinkBytes = 2 + 6 * 4 + 5 * 1 + 4;
 
 constexpr const char* kLinkClassName = "CLink";
 constexpr std::uint16_t kLinkSchema = 1;
@@ -60,55 +57,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// A file's bytes, not zero-filled before they are read over.
-struct CFileBytes {
-    std::unique_ptr<char[]> m_pData;
-    std::size_t m_nSize = 0;
-    std::string_view View() const { return {m_pData.get(), m_nSize}; }
-};
-
-// Reads the whole file. Returns 0 on success, else the errno value (ENOENT: no file).
-int ReadWholeFile(const std::string& path, CFileBytes& bytes) {
-    // O_NONBLOCK: a fifo in place of a store must not hold the start-up waiting for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return err;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    }
-    // The size from fstat is a hint: the loop also copes with a file that grows or
-    // shrinks meanwhile, or one without a size (a pipe).
-    std::size_t capacity =
-        S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096;
-    bytes.m_pData.reset(new char[capacity]);
-    bytes.m_nSize = 0;
-    for (;;) {
-        if (bytes.m_nSize == capacity) {
-            capacity *= 2;
-            std::unique_ptr<char[]> grown(new char[capacity]);
-            std::memcpy(grown.get(), bytes.m_pData.get(), bytes.m_nSize);
-            bytes.m_pData = std::move(grown);
-        }
-        const ssize_t n = ::read(fd, bytes.m_pData.get() + bytes.m_nSize, capacity - bytes.m_nSize);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return err;
-        }
-        if (n == 0) break;
-        bytes.m_nSize += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return 0;
-}
-
 std::string Dirname(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -135,14 +83,15 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 template <typename Parse>
 CLoadResult LoadStore(const std::string& path, Parse parse) {
     CLoadResult r;
-    CFileBytes bytes;
-    if (const int err = ReadWholeFile(path, bytes); err != 0) {
+    CStoreReader::CFileBytes bytes;
+    if (const int err = CStoreReader::ReadFile(path, bytes); err != 0) {
         r.m_eState = err == ENOENT ? CLoadResult::kMissing : CLoadResult::kUnreadable;
         if (err != ENOENT) r.m_strError = ErrorText(err);
         return r;
     }
     r.m_parse = parse(bytes.View());
-    bytes = CFileBytes();  // freed before the file is moved aside
+    r.m_identity = bytes.m_identity;
+    CStoreReader::ReleaseLater(std::move(bytes));
     if (r.m_parse.Complete()) {
         r.m_eState = CLoadResult::kOk;
         return r;
@@ -199,16 +148,15 @@ bool ProcessRuns(pid_t pid) {
 }
 
 // Creates a temporary file beside `path`, lets `fill(fd)` write it (returning 0 or an errno
-// value), flushes it, and renames it over `path`. On failure the temporary file goes.
+// value), flushes it and closes it; `temp` names it. On failure the temporary file goes.
 template <typename Fill>
-CSaveResult WriteThroughTemp(const std::string& path, bool flushToDisk, Fill fill) {
+CSaveResult WriteTemp(const std::string& path, bool flushToDisk, Fill fill, std::string& temp) {
     const auto slash = path.rfind('/');
     const std::string dir = Dirname(path);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
 
     // Our own unique name rather than mkstemp: open's mode goes through the umask, so a new
     // store gets the permissions any new file of the user gets.
-    std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         char suffix[64];
@@ -236,6 +184,11 @@ CSaveResult WriteThroughTemp(const std::string& path, bool flushToDisk, Fill fil
         ::unlink(temp.c_str());
         return Failure(path, err);
     }
+    return CSaveResult{true, path, {}};
+}
+
+// Renames the written temporary file over `path`; on failure it goes.
+CSaveResult CommitTemp(const std::string& temp, const std::string& path, bool flushToDisk) {
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
@@ -243,13 +196,20 @@ CSaveResult WriteThroughTemp(const std::string& path, bool flushToDisk, Fill fil
     }
     if (flushToDisk) {
         // The rename itself is only durable once the folder is flushed.
-        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dfd = ::open(Dirname(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dfd >= 0) {
             ::fsync(dfd);
             ::close(dfd);
         }
     }
     return CSaveResult{true, path, {}};
+}
+
+template <typename Fill>
+CSaveResult WriteThroughTemp(const std::string& path, bool flushToDisk, Fill fill) {
+    std::string temp;
+    CSaveResult r = WriteTemp(path, flushToDisk, fill, temp);
+    return r.m_bOk ? CommitTemp(temp, path, flushToDisk) : r;
 }
 
 // Serialises the link list into `chunk`, handing it to `drain` (false: a failed write)
@@ -323,41 +283,8 @@ CParseResult SettingsFromBytes(std::string_view bytes, CData& data) {
     return r;
 }
 
-CParseResult LinksFromBytes(std::string_view bytes, CLinkArray& links) {
-    links.clear();
-    CArchiveReader ar(bytes);
-    CParseResult r;
-    std::uint32_t count = 0;
-    if (!ar.ReadCount(count)) {
-        r.m_eDamage = CParseResult::kTruncated;
-        return r;
-    }
-    r.m_nExpected = count;
-    // A damaged count may claim billions: reserve only what the bytes could hold.
-    links.reserve(std::min<std::size_t>(count, ar.Remaining() / kMinLinkBytes));
-    for (std::uint32_t i = 0; i < count; ++i) {
-        CArchiveTag tag;
-        if (!ar.ReadTag(tag)) {
-            r.m_eDamage = CParseResult::kTruncated;
-            break;
-        }
-        const bool expected = i == 0 ? tag.m_eKind == CArchiveTag::kNewClass &&
-                                           tag.m_wSchema == kLinkSchema &&
-                                           tag.m_strClassName == kLinkClassName
-                                     : tag.m_eKind == CArchiveTag::kClassRef && tag.m_nNumber == 1;
-        if (!expected) {
-            r.m_eDamage = CParseResult::kBadForm;
-            break;
-        }
-        auto link = std::make_unique<CLink>();
-        if (!link->Serialize(ar)) {
-            r.m_eDamage = CParseResult::kTruncated;
-            break;
-        }
-        links.push_back(std::move(link));
-    }
-    r.m_nKept = links.size();
-    return r;
+CParseResult LinksFromBytes(std::string_view bytes, CLinkArray& links, ELinkIds ids) {
+    return CStoreReader::ParseLinks(bytes, links, ids == ELinkIds::kRowIndex);
 }
 
 CLoadResult LoadSettings(const std::string& path, CData& data) {
@@ -368,8 +295,9 @@ CLoadResult LoadSettings(const std::string& path, CData& data) {
     return r;
 }
 
-CLoadResult LoadLinks(const std::string& path, CLinkArray& links) {
-    return LoadStore(path, [&](std::string_view bytes) { return LinksFromBytes(bytes, links); });
+CLoadResult LoadLinks(const std::string& path, CLinkArray& links, ELinkIds ids) {
+    return LoadStore(path,
+                     [&](std::string_view bytes) { return LinksFromBytes(bytes, links, ids); });
 }
 
 CSaveResult SaveSettings(const std::string& path, const CData& data, bool flushToDisk) {
@@ -409,6 +337,32 @@ CSaveResult WriteFileAtomically(const std::string& path, const std::vector<std::
     });
 }
 
+CSaveResult StageFile(const std::string& path, const std::vector<std::string>& pieces,
+                      CStagedFile& staged, bool flushToDisk) {
+    staged = CStagedFile{{}, path, {}};
+    CStoreIdentityBuilder identity;
+    CSaveResult r = WriteTemp(
+        path, flushToDisk,
+        [&](int fd) {
+            for (const std::string& piece : pieces) {
+                identity.Update(piece);
+                if (!WriteAll(fd, piece)) return errno != 0 ? errno : EIO;
+            }
+            return 0;
+        },
+        staged.m_strTemp);
+    if (r.m_bOk) staged.m_identity = identity.Finish();
+    return r;
+}
+
+CSaveResult CommitStagedFile(const CStagedFile& staged, bool flushToDisk) {
+    return CommitTemp(staged.m_strTemp, staged.m_strPath, flushToDisk);
+}
+
+void DiscardStagedFile(const CStagedFile& staged) {
+    if (!staged.m_strTemp.empty()) ::unlink(staged.m_strTemp.c_str());
+}
+
 std::string MoveDamagedAside(const std::string& path, std::string& error) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -435,6 +389,10 @@ std::string MoveDamagedAside(const std::string& path, std::string& error) {
     }
     error = ErrorText(EEXIST);
     return {};
+}
+
+std::string SystemErrorText(int err) {
+    return ErrorText(err);
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "model/Link.h"
+#include "model/StoreIdentity.h"
 
 class CData;
 
@@ -61,9 +62,14 @@ struct CParseResult {
 // Overwrites the fields of `data` in file order; when the bytes end early, the fields read
 // completely are set and the others keep their values. Bytes after the record are ignored.
 CParseResult SettingsFromBytes(std::string_view bytes, CData& data);
+// What m_iListID of a link read from links.dat holds: the stored value, or its index (the
+// row it gets in the window).
+enum class ELinkIds { kAsStored, kRowIndex };
 // Replaces the contents of `links` with the links read completely, in file order. Reserves
-// no more entries than the bytes could hold. Bytes after the last link are ignored.
-CParseResult LinksFromBytes(std::string_view bytes, CLinkArray& links);
+// no more entries than the bytes could hold. Bytes after the last link are ignored. A long
+// list is read on several threads (model/StoreReader.h).
+CParseResult LinksFromBytes(std::string_view bytes, CLinkArray& links,
+                            ELinkIds ids = ELinkIds::kAsStored);
 
 // --- files
 
@@ -76,6 +82,8 @@ struct CLoadResult {
     };
     EState m_eState = kMissing;
     CParseResult m_parse;
+    // kOk and kDamaged: the size and hash of the bytes read.
+    CStoreIdentity m_identity;
     // kDamaged: where the damaged file now is. Empty when it could not be moved (then
     // m_strError says why, and the file is still at its old place).
     std::string m_strDamagedPath;
@@ -92,7 +100,8 @@ struct CSaveResult {
 };
 
 CLoadResult LoadSettings(const std::string& path, CData& data);
-CLoadResult LoadLinks(const std::string& path, CLinkArray& links);
+CLoadResult LoadLinks(const std::string& path, CLinkArray& links,
+                      ELinkIds ids = ELinkIds::kAsStored);
 // Both write through a temporary file as WriteFileAtomically does (`flushToDisk` false only
 // for measurements). SaveLinks serialises as it writes, in small pieces.
 CSaveResult SaveSettings(const std::string& path, const CData& data, bool flushToDisk = true);
@@ -108,6 +117,20 @@ CSaveResult WriteFileAtomically(const std::string& path, std::string_view bytes,
 CSaveResult WriteFileAtomically(const std::string& path, const std::vector<std::string>& pieces,
                                 bool flushToDisk = true);
 
+// The two steps of WriteFileAtomically apart, for a caller that has more to do between
+// them: StageFile writes and flushes the temporary file (and the identity of its bytes),
+// CommitStagedFile renames it over the path and flushes the folder, DiscardStagedFile
+// removes it instead.
+struct CStagedFile {
+    std::string m_strTemp;
+    std::string m_strPath;
+    CStoreIdentity m_identity;
+};
+CSaveResult StageFile(const std::string& path, const std::vector<std::string>& pieces,
+                      CStagedFile& staged, bool flushToDisk = true);
+CSaveResult CommitStagedFile(const CStagedFile& staged, bool flushToDisk = true);
+void DiscardStagedFile(const CStagedFile& staged);
+
 // Moves a damaged store aside as "<path>.damaged-YYYYMMDD-HHMMSS" (local time), adding
 // "-2", "-3"... when that name is taken; an existing file is never replaced. A file moved
 // aside becomes readable by its owner only: an old data.ini may hold a password. Returns
@@ -121,6 +144,9 @@ std::string MoveDamagedAside(const std::string& path, std::string& error);
 // removed.
 std::vector<std::string> RemoveStaleTempFiles(const std::string& dir,
                                               const std::vector<std::string>& names);
+
+// The system's text for an errno value (thread-safe).
+std::string SystemErrorText(int err);
 
 // dir + '/' + name (no doubled separator when dir already ends in one; empty dir: name).
 std::string JoinPath(const std::string& dir, const std::string& name);

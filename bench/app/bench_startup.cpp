@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchLinks.h"
 #include "ProcessStatus.h"
 #include "app/ClientApp.h"
 #include "app/MainDialog.h"
@@ -66,42 +67,6 @@ double Quantile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
     const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(q * v.size()));
     return v[i];
-}
-
-// Links as a user's list holds them after a while: about a quarter each still local,
-// downloading, finished, and finished with an error; URLs of about 60 bytes.
-CLinkArray MakeLinks(std::size_t n) {
-    static const char* const kHosts[] = {"mirror.example.org", "downloads.example.net",
-                                         "ftp.files.example.com", "cdn3.example.de"};
-    static const char* const kKinds[] = {"tar.gz", "zip", "iso", "pdf", "mp4"};
-    static const char* const kErrors[] = {"550 file not found", "connection timed out",
-                                          "host unreachable", "disk full"};
-    CLinkArray links;
-    links.reserve(n);
-    char url[160];
-    for (std::size_t i = 0; i < n; ++i) {
-        std::snprintf(url, sizeof url, "%s://%s/pub/releases/v%zu/package-%07zu.%s",
-                      i % 5 == 0 ? "ftp" : "http", kHosts[i % 4], i % 17, i, kKinds[i % 5]);
-        auto link = std::make_unique<CLink>(url, 0, 0, "local");
-        link->SetOptions("/home/user/Downloads/kavex", 6, 3, 5);
-        link->m_iListID = static_cast<int>(i);
-        const int id = static_cast<int>(i + 1000);
-        switch (i % 4) {
-            case 1:
-                link->SetState(id, static_cast<int>(i % 900000), "downloading", "no error");
-                break;
-            case 2:
-                link->SetState(id, static_cast<int>(1048576 + i % 9999999), "finished", "no error");
-                break;
-            case 3:
-                link->SetState(id, 0, "finished", kErrors[i % 4]);
-                break;
-            default:
-                break;
-        }
-        links.push_back(std::move(link));
-    }
-    return links;
 }
 
 // Notes when the main window was shown and reports its first complete paint (the list drawn
@@ -286,26 +251,23 @@ int RunChild(const std::string& platform, const std::string& dir, long long spaw
                 << " step_max=" << stepMax << " step_over16=" << over
                 << " jump_med=" << Median(f->jumps) << " jump_max=" << jumpMax;
 
-            // What the coalesced save does on the UI thread before it hands the bytes over:
-            // the window's own serialiser, slice by slice, as the event loop runs it.
+            // What a full save of links.dat does on the UI thread before it hands the bytes
+            // over: the window's own serialiser, slice by slice, as the event loop runs it.
             std::vector<double> slices;
             std::vector<double> totals;
             std::size_t bytes = 0;
             for (int i = 0; i < 3; ++i) {
-                CSaveBatch batch;
-                bool whole = false;
+                std::vector<std::string> pieces;
+                auto step = CSaveScheduler::EStep::kMore;
                 const auto t0 = Clock::now();
-                while (!whole) {
+                while (step == CSaveScheduler::EStep::kMore) {
                     const auto t = Clock::now();
-                    whole = dlg.SerializeStoresStep(batch);
+                    step = dlg.SerializeLinksStep(pieces);
                     slices.push_back(Ms(t, Clock::now()));
                 }
                 totals.push_back(Ms(t0, Clock::now()));
                 bytes = 0;
-                for (const CSaveFile& file : batch) {
-                    bytes += file.bytes.size();
-                    for (const std::string& piece : file.tail) bytes += piece.size();
-                }
+                for (const std::string& piece : pieces) bytes += piece.size();
             }
             out << " save_slice_max=" << *std::max_element(slices.begin(), slices.end())
                 << " save_hold_med=" << Median(totals) << " save_bytes=" << bytes;
@@ -460,7 +422,7 @@ int RunParent(const std::string& platform, int runs, int maxSteps, std::string f
         const std::string master = folder + "/master-" + std::to_string(n);
         std::filesystem::create_directories(master);
         {
-            const CLinkArray links = MakeLinks(n);
+            const CLinkArray links = MakeBenchLinks(n);
             const CSaveResult l = SaveLinks(JoinPath(master, kLinksFileName), links, false);
             const CSaveResult s = SaveSettings(JoinPath(master, kSettingsFileName), CData(), false);
             if (!l.m_bOk || !s.m_bOk) {

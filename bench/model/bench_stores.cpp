@@ -1,5 +1,6 @@
 // Times loading and saving links.dat with 100,000 and 1,000,000 links against a plain read
-// and a plain write of the same bytes, and the peak memory a loaded link costs.
+// and a plain write of the same bytes (loading also on one thread alone), and the peak memory
+// a loaded link costs.
 // Usage: bench_stores [folder for the files, default: a new folder in /tmp]
 #include <fcntl.h>
 #include <malloc.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "model/StoreReader.h"
 #include "model/Stores.h"
 
 namespace {
@@ -191,13 +193,22 @@ int Run(const std::string& dir, std::size_t n) {
     Report("save with fsync and rename", saveSynced, n, bytes.size(), plainWrite);
     Report("plain read", plainRead, n, bytes.size(), 0);
     Report("load (read and parse)", load, n, bytes.size(), plainRead);
+    // The same on one thread, for the machine without spare cores.
+    const double loadOne = Best(runs, [&] {
+        CLinkArray loaded;
+        malloc_trim(0);
+        CStoreReader::CFileBytes file;
+        CStoreReader::ReadFile(path, file, 1);
+        CStoreReader::ParseLinks(file.View(), loaded, false, 1);
+    });
+    Report("load on one thread", loadOne, n, bytes.size(), plainRead);
     if (peak > 0) {
         std::printf("  peak memory while loading: %.1f MB, %.0f bytes per link\n", peak / 1e6,
                     static_cast<double>(peak) / static_cast<double>(n));
     }
     std::printf("  memory held by the loaded list: %.0f bytes per link\n",
                 static_cast<double>(retained) / static_cast<double>(n));
-    std::printf("  goals: load %.2fx of plain read (<= 5), save %.2fx of plain write (<= 5)\n\n",
+    std::printf("  goals: load %.2fx of plain read (<= 3), save %.2fx of plain write (<= 5)\n\n",
                 load / plainRead, save / plainWrite);
     unlink(path.c_str());
     unlink(plainPath.c_str());

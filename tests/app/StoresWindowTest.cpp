@@ -7,8 +7,12 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <fstream>
+#include <iterator>
+
 #include "WindowFixture.h"
 #include "app/ClientApp.h"
+#include "model/Journal.h"
 #include "platform/ListCtrl.h"
 
 namespace {
@@ -24,6 +28,18 @@ CLinkArray ThreeLinks(int listIds[3]) {
         links[static_cast<std::size_t>(i)]->m_iListID = listIds[i];
     }
     return links;
+}
+
+// The list a start-up would read from the folder now: links.dat with the journal over it.
+std::string OnDisk(const std::string& dir) {
+    CLinkArray list;
+    const CLoadResult file = LoadLinks(JoinPath(dir, kLinksFileName), list, ELinkIds::kRowIndex);
+    std::ifstream in(JoinPath(dir, kJournalFileName), std::ios::binary);
+    const std::string journal((std::istreambuf_iterator<char>(in)), {});
+    if (!journal.empty()) CJournal::Replay(journal, file.m_identity, list);
+    std::string bytes;
+    LinksToBytes(list, bytes);
+    return bytes;
 }
 
 QString Cell(const CMainDialog& w, int row, int column) {
@@ -67,7 +83,8 @@ TEST_F(WindowTest, LoadedLinksTakeRowsByTheirIndexAndAreWrittenBackUnchanged) {
 
 TEST_F(WindowTest, UpdateListEntryRewritesTheValueCellsAndSavesSoon) {
     int ids[3] = {0, 1, 2};
-    Write("links.dat", LinksBytes(ThreeLinks(ids)));
+    const std::string loaded = LinksBytes(ThreeLinks(ids));
+    Write("links.dat", loaded);
     Run([&](CMainDialog& w) {
         CLink* link = w.m_links[0].get();
         link->SetState(5, 4096, "finished", "no error");
@@ -76,10 +93,11 @@ TEST_F(WindowTest, UpdateListEntryRewritesTheValueCellsAndSavesSoon) {
         EXPECT_EQ(Cell(w, 0, 1), QStringLiteral("4096"));
         EXPECT_EQ(Cell(w, 0, 2), QStringLiteral("finished"));
         EXPECT_EQ(Cell(w, 0, 3), QStringLiteral("no error"));
-        // Saved while the window stays open.
+        // Saved while the window stays open: into the journal, links.dat as it was.
         const std::string expected = LinksBytes(w.m_links);
-        EXPECT_TRUE(WaitFor([&] { return Read("links.dat") == expected; }));
+        EXPECT_TRUE(WaitFor([&] { return OnDisk(Dir()) == expected; }));
         EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(Read("links.dat"), loaded);
 
         // An appended link gets the next row and reaches the file too.
         w.m_links.push_back(std::make_unique<CLink>("http://d.example/vier", 0, 0, "local"));
@@ -88,9 +106,13 @@ TEST_F(WindowTest, UpdateListEntryRewritesTheValueCellsAndSavesSoon) {
         EXPECT_EQ(w.m_links.back()->m_iListID, 3);
         EXPECT_EQ(Cell(w, 3, 0), QStringLiteral("vier"));
         const std::string four = LinksBytes(w.m_links);
-        EXPECT_TRUE(WaitFor([&] { return Read("links.dat") == four; }));
+        EXPECT_TRUE(WaitFor([&] { return OnDisk(Dir()) == four; }));
+        EXPECT_EQ(Read("links.dat"), loaded);
         w.close();
     });
+    // The close writes links.dat whole, and the journal goes.
+    EXPECT_EQ(OnDisk(Dir()), Read("links.dat"));
+    EXPECT_FALSE(QFile::exists(PathOf("links.dat.journal")));
 }
 
 TEST_F(WindowTest, LongListIsSavedInSlicesAndAResetMidwayStartsTheSaveAnew) {
@@ -108,21 +130,101 @@ TEST_F(WindowTest, LongListIsSavedInSlicesAndAResetMidwayStartsTheSaveAnew) {
         w.m_links[44999]->SetState(7, 1, "finished", "no error");
         w.UpdateListEntry(w.m_links[44999].get());
         const std::string changed = LinksBytes(w.m_links);
-        EXPECT_TRUE(WaitFor([&] { return Read("links.dat") == changed; }));
+        EXPECT_TRUE(WaitFor([&] { return OnDisk(Dir()) == changed; }));
 
-        // A save whose first slice has run, then the list emptied under it: the next slice
-        // starts the save anew instead of reading the removed links.
-        CSaveBatch batch;
-        EXPECT_FALSE(w.SerializeStoresStep(batch));
+        // A full save whose first slice has run, then the list emptied under it: the next
+        // slice drops it instead of reading the removed links.
+        std::vector<std::string> pieces;
+        EXPECT_EQ(w.SerializeLinksStep(pieces), CSaveScheduler::EStep::kMore);
         w.Item<QPushButton>(1024)->click();
         ASSERT_TRUE(w.m_links.empty());
-        EXPECT_TRUE(w.SerializeStoresStep(batch));
-        ASSERT_EQ(batch.size(), 2u);
-        EXPECT_EQ(batch[1].bytes, std::string("\0\0", 2));
-        EXPECT_TRUE(WaitFor([&] { return Read("links.dat") == std::string("\0\0", 2); }));
+        EXPECT_EQ(w.SerializeLinksStep(pieces), CSaveScheduler::EStep::kListReset);
+        EXPECT_TRUE(pieces.empty());
+        EXPECT_EQ(w.SerializeLinksStep(pieces), CSaveScheduler::EStep::kWhole);
+        ASSERT_EQ(pieces.size(), 1u);
+        EXPECT_EQ(pieces[0], std::string("\0\0", 2));
+        EXPECT_TRUE(WaitFor([&] { return OnDisk(Dir()) == std::string("\0\0", 2); }));
         w.close();
     });
     EXPECT_EQ(Read("links.dat"), std::string("\0\0", 2));
+}
+
+// What a crash left: links.dat of the last full save and the journal of the changes since.
+// The start-up brings the list back silently and the close folds the journal in.
+TEST_F(WindowTest, JournalLeftByACrashIsReplayedAtStart) {
+    int ids[3] = {0, 1, 2};
+    CLinkArray links = ThreeLinks(ids);
+    const std::string file = LinksBytes(links);
+    std::string journal;
+    CJournal::AppendHeader(journal, CStoreIdentity::Of(file));
+    links[0]->SetState(41, 0, "downloading", "no error");
+    CJournal::AppendLinkChanged(journal, 0, *links[0]);
+    links.push_back(std::make_unique<CLink>("http://d.example/vier.bin", 0, 0, "local"));
+    links.back()->m_iListID = 3;
+    CJournal::AppendLinkAdded(journal, 3, *links.back());
+    Write("links.dat", file);
+    Write("links.dat.journal", journal + "\x20\0\0");  // and a torn end
+    Run([&](CMainDialog& w) {
+        EXPECT_EQ(LinksBytes(w.m_links), LinksBytes(links));
+        EXPECT_EQ(Cell(w, 3, 0), QStringLiteral("vier.bin"));
+        EXPECT_EQ(Cell(w, 0, 2), QStringLiteral("downloading"));
+        w.close();
+    });
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    EXPECT_EQ(Read("links.dat"), LinksBytes(links));
+    EXPECT_FALSE(QFile::exists(PathOf("links.dat.journal")));
+}
+
+TEST_F(WindowTest, DamagedOrForeignJournalIsReportedAndPutAside) {
+    int ids[3] = {0, 1, 2};
+    CLinkArray links = ThreeLinks(ids);
+    const std::string file = LinksBytes(links);
+    struct Case {
+        const char* name;
+        std::string journal;
+        const char* says;
+        int idOfFirst;
+    };
+    std::string damaged;
+    CJournal::AppendHeader(damaged, CStoreIdentity::Of(file));
+    links[0]->SetState(41, 0, "downloading", "no error");
+    CJournal::AppendLinkChanged(damaged, 0, *links[0]);
+    const std::size_t second = damaged.size();
+    links[1]->SetState(42, 0, "downloading", "no error");
+    CJournal::AppendLinkChanged(damaged, 1, *links[1]);
+    CJournal::AppendLinkChanged(damaged, 2, *links[1]);
+    damaged[second + 12] ^= 0x01;
+    std::string foreign;
+    CJournal::AppendHeader(foreign, CStoreIdentity::Of("eine andere Liste"));
+    const Case cases[] = {
+        {"damaged", damaged, "bernommen wurden 1 ", 41},
+        {"foreign", foreign, "zu einer anderen Fassung", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("links.dat", file);
+        Write("links.dat.journal", c.journal);
+        m_boxes.Clear();
+        Run([&](CMainDialog& w) {
+            EXPECT_EQ(w.m_links[0]->m_iID, c.idOfFirst);
+            EXPECT_EQ(w.m_links[1]->m_iID, 17);
+            w.close();
+        });
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        const std::string& text = m_boxes.Boxes()[0].m_strText;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;  // Windows-1252: ASCII parts
+        EXPECT_NE(text.find("links.dat.journal"), std::string::npos) << text;
+        const QStringList aside =
+            QDir(m_dir.path()).entryList({QStringLiteral("links.dat.journal.damaged-*")});
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_NE(text.find(aside[0].toStdString()), std::string::npos) << text;
+        QFile kept(QDir(m_dir.path()).filePath(aside[0]));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll().toStdString(), c.journal);
+        EXPECT_EQ(kept.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+        kept.remove();
+        EXPECT_FALSE(QFile::exists(PathOf("links.dat.journal")));
+    }
 }
 
 TEST_F(WindowTest, ResetListAsksFirstAndEmptiesTheListOnlyOnYes) {

@@ -1,43 +1,156 @@
-// The save scheduler: changes coalesce into few saves and the last one always reaches the
-// disk, a failed write keeps the old file and is reported once, FlushNow finishes the job.
+// The save scheduler: changes of the link list coalesce into few appends to the journal, and
+// a full save of links.dat follows only when the journal has grown to the list's size or
+// cannot hold a change; failures are reported once; FlushNow writes both stores whole.
 #include "app/SaveScheduler.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <atomic>
-#include <fstream>
-#include <future>
-#include <iterator>
-#include <sstream>
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+// Notes what the save thread was asked to do, one line per call; can fail and be slow.
+class CFakeTarget : public ISaveTarget {
+public:
+    struct CShared {
+        std::mutex mutex;
+        std::vector<std::string> calls;
+        std::string journal;  // every record appended, in order
+        std::string links;    // links.dat as the last full save wrote it
+        std::atomic<bool> failAppend{false};
+        std::atomic<bool> failFold{false};
+        std::atomic<bool> stale{false};  // appends are held back (a full save comes first)
+        std::atomic<int> delayMs{0};
+        std::atomic<int> foldJournalBytes{0};
+        std::thread::id lastThread;
+        std::vector<std::string> Calls() {
+            std::lock_guard<std::mutex> lock(mutex);
+            return calls;
+        }
+        int Count(const std::string& what) {
+            const auto c = Calls();
+            return static_cast<int>(std::count(c.begin(), c.end(), what));
+        }
+    };
+    explicit CFakeTarget(CShared& shared) : m_s(shared) {}
+
+    CSaveResult WriteSettings(const CSaveFile& file) override {
+        Note("settings " + file.bytes);
+        return {true, file.path, {}};
+    }
+    CSaveResult AppendRecords(std::string_view records, bool& written) override {
+        Wait();
+        Note("append");
+        written = false;
+        if (m_s.failAppend) return {false, "links.dat.journal", "No space left on device"};
+        if (m_s.stale) return {true, "links.dat.journal", {}};
+        std::lock_guard<std::mutex> lock(m_s.mutex);
+        m_s.journal.append(records);
+        written = true;
+        return {true, "links.dat.journal", {}};
+    }
+    void BreakJournal() override {
+        Note("break");
+        m_s.stale = true;
+    }
+    void BeginFold() override { Note("begin"); }
+    CJournalFile::CFold Fold(const std::vector<std::string>& pieces, bool last) override {
+        Wait();
+        Note(last ? "last fold" : "fold");
+        CJournalFile::CFold fold;
+        if (m_s.failFold) {
+            fold.m_result = {false, "links.dat", "No space left on device"};
+            return fold;
+        }
+        std::string whole;
+        for (const std::string& p : pieces) whole += p;
+        std::lock_guard<std::mutex> lock(m_s.mutex);
+        m_s.links = whole;
+        m_s.stale = false;
+        fold.m_result = {true, "links.dat", {}};
+        fold.m_nLinksBytes = whole.size();
+        fold.m_nJournalBytes = static_cast<std::uint64_t>(m_s.foldJournalBytes.load());
+        return fold;
+    }
+
+private:
+    void Note(const std::string& what) {
+        std::lock_guard<std::mutex> lock(m_s.mutex);
+        m_s.calls.push_back(what);
+        m_s.lastThread = std::this_thread::get_id();
+    }
+    void Wait() {
+        if (m_s.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_s.delayMs));
+    }
+    CShared& m_s;
+};
+
+// The list as the window would serialise it: items written `slice` at a time as "n;".
+struct CFakeList {
+    std::vector<int> items;
+    std::size_t slice = 1000;
+    std::size_t pos = 0;
+    int calls = 0;
+    bool resetUnderSlices = false;
+    std::string settings = "s1";
+
+    CSaveScheduler::CSources Sources() {
+        return {[this](CSaveFile& file) {
+                    file = {"data.ini", settings};
+                    return true;
+                },
+                [this](std::vector<std::string>& pieces) {
+                    ++calls;
+                    if (pieces.empty()) {
+                        pos = 0;
+                        pieces.emplace_back("count;");
+                    } else if (resetUnderSlices) {
+                        resetUnderSlices = false;
+                        return CSaveScheduler::EStep::kListReset;
+                    }
+                    std::string& piece = pieces.emplace_back();
+                    for (; pos < items.size() && piece.size() < slice * 2; ++pos) {
+                        piece += std::to_string(items[pos]) + ";";
+                    }
+                    return pos < items.size() ? CSaveScheduler::EStep::kMore
+                                              : CSaveScheduler::EStep::kWhole;
+                }};
+    }
+    std::string Whole() const {
+        std::string s = "count;";
+        for (int i : items) s += std::to_string(i) + ";";
+        return s;
+    }
+};
+
+// A record is the text handed over: the scheduler does not look inside.
+void Change(CSaveScheduler& s, const std::string& record) {
+    s.LinksChanged([&](std::string& out) {
+        out += record;
+        return true;
+    });
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The stores as the window would serialise them: a state number, counted calls.
-struct FakeStores {
-    std::string path;
-    int state = 0;
-    int serialised = 0;
-    CSaveBatch operator()() {
-        ++serialised;
-        return {{path, "state " + std::to_string(state)}};
+struct Fixture {
+    CFakeTarget::CShared shared;
+    CFakeList list;
+    std::unique_ptr<CSaveScheduler> scheduler;
+    explicit Fixture(CJournalFile::CStart::EState state = CJournalFile::CStart::kOpen,
+                     std::uint64_t linksBytes = 1000) {
+        scheduler = std::make_unique<CSaveScheduler>(list.Sources());
+        scheduler->SetIntervals(10, 50);
+        scheduler->Start(std::make_unique<CFakeTarget>(shared), CJournalFile::CStart{state, {}, 0},
+                         linksBytes);
+    }
+    bool WaitSaved(int ms = 5000) {
+        return QTest::qWaitFor([&] { return !scheduler->IsUnsaved(); }, ms);
     }
 };
 
@@ -61,334 +174,209 @@ TEST(SaveScheduler, DelayBeforeSave) {
     }
 }
 
-TEST(SaveScheduler, BurstOfChangesIsOneSaveOfTheLastState) {
-    QTemporaryDir dir;
-    FakeStores stores{dir.filePath("links.dat").toStdString()};
-    CSaveScheduler scheduler(std::ref(stores));
-    scheduler.SetIntervals(10, 50);
-    int finished = 0;
-    QObject::connect(&scheduler, &CSaveScheduler::SaveFinished, [&] { ++finished; });
-
+TEST(SaveScheduler, BurstOfChangesIsOneAppendOfEveryRecordInOrder) {
+    Fixture f;
+    std::string expected;
     for (int i = 1; i <= 1000; ++i) {
-        stores.state = i;
-        scheduler.Changed();
+        const std::string r = "r" + std::to_string(i) + ";";
+        Change(*f.scheduler, r);
+        expected += r;
     }
-    EXPECT_TRUE(scheduler.IsUnsaved());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 5000));
-    QTest::qWait(150);  // room for a wrong second save
-    EXPECT_EQ(stores.serialised, 1);
-    EXPECT_EQ(finished, 1);
-    EXPECT_EQ(ReadFile(stores.path), "state 1000");
-    EXPECT_FALSE(scheduler.IsUnsaved());
+    EXPECT_TRUE(f.scheduler->IsUnsaved());
+    ASSERT_TRUE(f.WaitSaved());
+    QTest::qWait(100);  // room for a wrong second save
+    EXPECT_EQ(f.shared.Calls(), std::vector<std::string>{"append"});
+    EXPECT_EQ(f.shared.journal, expected);
+    EXPECT_NE(f.shared.lastThread, std::this_thread::get_id());
+    // Neither links.dat nor data.ini was written: the change was the list's, and small.
+    EXPECT_EQ(f.list.calls, 0);
 }
 
 TEST(SaveScheduler, StreamOfChangesIsRateLimitedAndEndsSaved) {
-    FakeStores stores{"/mem/links.dat"};
-    std::mutex lastMutex;
-    std::string last;
-    CSaveScheduler scheduler(std::ref(stores), [&](const CSaveFile& file) {
-        std::lock_guard<std::mutex> lock(lastMutex);
-        last = file.bytes;
-        return CSaveResult{true, file.path, ""};
-    });
+    Fixture f;
     const int gapMs = 100;
-    scheduler.SetIntervals(5, gapMs);
-
+    f.scheduler->SetIntervals(5, gapMs);
     QElapsedTimer clock;
     clock.start();
     QTimer ticker;
     int ticks = 0;
+    std::string expected;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        stores.state = ++ticks;
-        scheduler.Changed();
-        if (ticks == 150) {
-            ticker.stop();
-        }
+        const std::string r = std::to_string(++ticks) + ";";
+        Change(*f.scheduler, r);
+        expected += r;
+        if (ticks == 150) ticker.stop();
     });
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.start(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ticker.isActive(); }, 10000));
     const qint64 streamMs = clock.elapsed();
-    const int savesDuringStream = stores.serialised;
-
-    // A save starts at most once per gap, measured on the scheduler's own clock; the stream
-    // lasted longer than one gap, so it did not wait for the end either.
-    EXPECT_LE(savesDuringStream, streamMs / gapMs + 1);
-    EXPECT_GE(savesDuringStream, 2);
-    // The last change is saved after the stream.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !scheduler.IsUnsaved(); }, 5000));
-    std::lock_guard<std::mutex> lock(lastMutex);
-    EXPECT_EQ(last, "state 150");
+    const int appends = f.shared.Count("append");
+    // An append starts at most once per gap; the stream lasted longer than one gap, so it
+    // did not wait for the end either.
+    EXPECT_LE(appends, streamMs / gapMs + 1);
+    EXPECT_GE(appends, 2);
+    ASSERT_TRUE(f.WaitSaved());
+    EXPECT_EQ(f.shared.journal, expected);
+    EXPECT_LE(f.scheduler->Figures().m_dLongestWaitSeconds, 2.0);
 }
 
-TEST(SaveScheduler, FailedWriteKeepsTheOldFileAndIsReportedOnce) {
-    QTemporaryDir dir;
-    FakeStores stores{dir.filePath("data.ini").toStdString()};
-    WriteFile(stores.path, "old");
-    CSaveScheduler scheduler([&] {
-        ++stores.serialised;
-        return CSaveBatch{{stores.path, std::string(4096, 'n')}};
-    });
-    scheduler.SetIntervals(0, 20);
-    std::vector<CSaveResult> failures;
-    QObject::connect(&scheduler, &CSaveScheduler::SaveFailed,
-                     [&](const CSaveResult& r) { failures.push_back(r); });
-    int finished = 0;
-    QObject::connect(&scheduler, &CSaveScheduler::SaveFinished, [&] { ++finished; });
-
-    // A file-size limit makes the write itself fail (EFBIG), as a full disk would.
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 1024;
-    void (*oldXfsz)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    scheduler.Changed();
-    const bool done = QTest::qWaitFor([&] { return finished == 1; }, 5000);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldXfsz);
-    ASSERT_TRUE(done);
-
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_FALSE(failures[0].m_bOk);
-    EXPECT_EQ(failures[0].m_strPath, stores.path);
-    EXPECT_FALSE(failures[0].m_strError.empty());
-    EXPECT_EQ(ReadFile(stores.path), "old");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.ini"});  // no temp
-    // Not retried on its own, but still unsaved...
-    QTest::qWait(100);
-    EXPECT_EQ(stores.serialised, 1);
-    EXPECT_EQ(failures.size(), 1u);
-    EXPECT_TRUE(scheduler.IsUnsaved());
-    // ...so the final flush writes it.
-    const CSaveResult flushed = scheduler.FlushNow();
-    EXPECT_TRUE(flushed.m_bOk);
-    EXPECT_EQ(ReadFile(stores.path), std::string(4096, 'n'));
-    EXPECT_FALSE(scheduler.IsUnsaved());
+TEST(SaveScheduler, SettingsAloneWriteOnlyDataIni) {
+    Fixture f;
+    f.scheduler->SettingsChanged();
+    ASSERT_TRUE(f.WaitSaved());
+    EXPECT_EQ(f.shared.Calls(), std::vector<std::string>{"settings s1"});
 }
 
-TEST(SaveScheduler, OneFailingFileDoesNotStopTheOthers) {
-    std::vector<std::string> written;
-    CSaveScheduler scheduler(
-        [] {
-            return CSaveBatch{{"/x/data.ini", "d"}, {"/x/links.dat", "l"}};
-        },
-        [&](const CSaveFile& file) {
-            written.push_back(file.path);
-            CSaveResult r;
-            r.m_strPath = file.path;
-            if (file.path == "/x/data.ini") {
-                r.m_bOk = false;
-                r.m_strError = "Keine Berechtigung";
-            }
-            return r;
-        });
-    scheduler.Changed();
-    const CSaveResult result = scheduler.FlushNow();
-    EXPECT_FALSE(result.m_bOk);
-    EXPECT_EQ(result.m_strPath, "/x/data.ini");
-    EXPECT_EQ(result.m_strError, "Keine Berechtigung");
-    EXPECT_EQ(written, (std::vector<std::string>{"/x/data.ini", "/x/links.dat"}));
-}
-
-TEST(SaveScheduler, FlushNowWaitsForTheWriteInFlightThenSavesTheRest) {
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<int> active{0}, mostActive{0}, calls{0};
-    std::atomic<bool> entered{false};
-    std::vector<std::string> contents;  // in write order; writes never overlap (checked)
-    std::mutex contentsMutex;
-    FakeStores stores{"/mem/links.dat"};
-    CSaveScheduler scheduler(std::ref(stores), [&](const CSaveFile& file) {
-        const int now = ++active;
-        mostActive = std::max(mostActive.load(), now);
-        if (++calls == 1) {
-            entered = true;
-            released.wait();
-        }
-        {
-            std::lock_guard<std::mutex> lock(contentsMutex);
-            contents.push_back(file.bytes);
-        }
-        --active;
-        return CSaveResult{true, file.path, ""};
-    });
-    scheduler.SetIntervals(0, 0);
-
-    stores.state = 1;
-    scheduler.Changed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 5000));
-    stores.state = 2;
-    scheduler.Changed();  // the first write is still in flight
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        release.set_value();
-    });
-    const CSaveResult result = scheduler.FlushNow();
-    releaser.join();
-    EXPECT_TRUE(result.m_bOk);
-    EXPECT_FALSE(scheduler.IsUnsaved());
-    QTest::qWait(50);  // the worker's late report changes nothing
-    EXPECT_EQ(contents, (std::vector<std::string>{"state 1", "state 2"}));
-    EXPECT_EQ(mostActive.load(), 1);
-    EXPECT_EQ(stores.serialised, 2);
-}
-
-TEST(SaveScheduler, FlushNowSavesOnlyWhatIsPending) {
-    QTemporaryDir dir;
-    FakeStores stores{dir.filePath("links.dat").toStdString()};
-    CSaveScheduler scheduler(std::ref(stores));
-    scheduler.SetIntervals(10, 10);
-
-    EXPECT_TRUE(scheduler.FlushNow().m_bOk);  // nothing changed: nothing written
-    EXPECT_EQ(stores.serialised, 0);
-    EXPECT_FALSE(QFile::exists(dir.filePath("links.dat")));
-
-    stores.state = 7;
-    scheduler.Changed();
-    EXPECT_TRUE(scheduler.FlushNow().m_bOk);  // before the timer: written at once
-    EXPECT_EQ(ReadFile(stores.path), "state 7");
-    QTest::qWait(60);  // and the timer does not save it again
-    EXPECT_EQ(stores.serialised, 1);
-}
-
-TEST(SaveScheduler, ChangesDuringAWriteAreSavedAfterIt) {
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<int> calls{0};
-    std::atomic<bool> entered{false};
-    std::string last;
-    std::mutex lastMutex;
-    FakeStores stores{"/mem/links.dat"};
-    CSaveScheduler scheduler(std::ref(stores), [&](const CSaveFile& file) {
-        if (++calls == 1) {
-            entered = true;
-            released.wait();
-        }
-        std::lock_guard<std::mutex> lock(lastMutex);
-        last = file.bytes;
-        return CSaveResult{true, file.path, ""};
-    });
-    scheduler.SetIntervals(0, 0);
-    int finished = 0;
-    QObject::connect(&scheduler, &CSaveScheduler::SaveFinished, [&] { ++finished; });
-
-    stores.state = 1;
-    scheduler.Changed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 5000));
-    for (int i = 2; i <= 5; ++i) {
-        stores.state = i;
-        scheduler.Changed();
-        QTest::qWait(5);
-    }
-    EXPECT_EQ(stores.serialised, 1);  // no second batch while the first is on its way
-    release.set_value();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 5000));
-    EXPECT_EQ(stores.serialised, 2);
-    std::lock_guard<std::mutex> lock(lastMutex);
-    EXPECT_EQ(last, "state 5");
-}
-
-TEST(SaveScheduler, TheSameFailureIsReportedAgainOnlyAfterASuccess) {
-    // Each entry: what the next write returns ("" = success).
-    std::vector<std::string> outcomes = {"Kein Platz", "Kein Platz", "Zugriff verweigert", "",
-                                         "Kein Platz"};
-    size_t next = 0;
-    CSaveScheduler scheduler(
-        [] {
-            return CSaveBatch{{"/x/links.dat", "l"}};
-        },
-        [&](const CSaveFile& file) {
-            const std::string& error = outcomes[next++];
-            return CSaveResult{error.empty(), file.path, error};
-        });
-    scheduler.SetIntervals(0, 0);
-    std::vector<std::string> reported;
-    QObject::connect(&scheduler, &CSaveScheduler::SaveFailed,
-                     [&](const CSaveResult& r) { reported.push_back(r.m_strError); });
-    int finished = 0;
-    QObject::connect(&scheduler, &CSaveScheduler::SaveFinished, [&] { ++finished; });
-
-    for (size_t i = 1; i <= outcomes.size(); ++i) {
-        scheduler.Changed();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return finished == int(i); }, 5000));
-    }
-    EXPECT_EQ(reported,
-              (std::vector<std::string>{"Kein Platz", "Zugriff verweigert", "Kein Platz"}));
-}
-
-namespace {
-
-// Stores serialised a few items per call, as the window does with a long link list.
-struct SlicedStores {
-    std::string path;
-    std::vector<int> items;
-    std::size_t slice = 2;
-    std::size_t pos = 0;
-    int calls = 0;
-    bool operator()(CSaveBatch& batch) {
-        ++calls;
-        if (batch.empty()) {
-            batch.push_back({path, {}});
-            pos = 0;
-        }
-        for (std::size_t end = std::min(pos + slice, items.size()); pos < end; ++pos) {
-            batch[0].bytes += std::to_string(items[pos]) + ";";
-        }
-        return pos == items.size();
-    }
-};
-
-}  // namespace
-
-TEST(SaveScheduler, SlicedSerialisingLetsEventsRunBetweenSlices) {
-    QTemporaryDir dir;
-    SlicedStores stores{dir.filePath("links.dat").toStdString(), {1, 2, 3, 4, 5, 6, 7}};
-    std::unique_ptr<CSaveScheduler> scheduler = CSaveScheduler::InSlices(std::ref(stores));
-    scheduler->SetIntervals(0, 0);
-    int finished = 0;
-    QObject::connect(scheduler.get(), &CSaveScheduler::SaveFinished, [&] { ++finished; });
-
-    // A zero timer started with the save runs before the save is complete: the window is
-    // not held for the whole list.
-    int ticksDuringSave = 0;
+// The journal grown to the size of links.dat: links.dat is written whole, in slices between
+// events, and what changed while the slices ran comes after the save's beginning, so that
+// the save thread keeps it for the journal after the new file.
+TEST(SaveScheduler, GrownJournalMakesAFullSaveInSlices) {
+    Fixture f(CJournalFile::CStart::kOpen, 100);
+    f.scheduler->SetFoldThreshold(100);
+    f.list.items = {1, 2, 3, 4, 5, 6, 7, 8};
+    f.list.slice = 1;
+    int ticksDuringSlices = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (stores.calls > 0 && finished == 0) ++ticksDuringSave;
+        if (f.list.calls > 0 && f.shared.Count("fold") == 0) {
+            if (++ticksDuringSlices == 1) Change(*f.scheduler, "during;");
+        }
     });
     tick.start(0);
-    scheduler->Changed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 5000));
+    Change(*f.scheduler, std::string(150, 'x'));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.shared.Count("fold") == 1; }, 5000));
+    ASSERT_TRUE(f.WaitSaved());
     tick.stop();
-    EXPECT_EQ(stores.calls, 4);
-    EXPECT_GT(ticksDuringSave, 0);
-    EXPECT_EQ(ReadFile(stores.path), "1;2;3;4;5;6;7;");
-
-    // A change while the slices are serialised is saved by the next save.
-    stores.slice = 1;
-    scheduler->Changed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stores.calls > 5; }, 5000));
-    stores.items.push_back(8);
-    scheduler->Changed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 3; }, 5000));
-    EXPECT_EQ(ReadFile(stores.path), "1;2;3;4;5;6;7;8;");
-    EXPECT_FALSE(scheduler->IsUnsaved());
+    EXPECT_GT(ticksDuringSlices, 0);
+    EXPECT_EQ(f.list.calls, 8);
+    EXPECT_EQ(f.shared.links, f.list.Whole());
+    const auto calls = f.shared.Calls();
+    const auto begin = std::find(calls.begin(), calls.end(), "begin");
+    const auto fold = std::find(calls.begin(), calls.end(), "fold");
+    ASSERT_NE(begin, calls.end());
+    EXPECT_EQ(calls.front(), "append");
+    EXPECT_LT(begin, fold);
+    // The change made during the slices was handed over between the beginning and the end.
+    EXPECT_NE(std::find(begin, fold, "append"), fold);
+    EXPECT_EQ(f.scheduler->Figures().m_nFullSaves, 1u);
 }
 
-TEST(SaveScheduler, FlushNowDuringSlicedSerialisingWritesEverything) {
-    QTemporaryDir dir;
-    SlicedStores stores{dir.filePath("links.dat").toStdString(), {1, 2, 3, 4, 5}};
-    stores.slice = 1;
-    std::unique_ptr<CSaveScheduler> scheduler = CSaveScheduler::InSlices(std::ref(stores));
-    scheduler->SetIntervals(0, 0);
-    scheduler->Changed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stores.calls >= 2; }, 5000));
-    stores.items.push_back(6);
-    EXPECT_TRUE(scheduler->FlushNow().m_bOk);
-    EXPECT_EQ(ReadFile(stores.path), "1;2;3;4;5;6;");
-    EXPECT_FALSE(scheduler->IsUnsaved());
-    // The slices of the save that FlushNow took over do not run on afterwards.
-    const int calls = stores.calls;
+TEST(SaveScheduler, ResetUnderTheSlicesDropsThatFullSave) {
+    Fixture f(CJournalFile::CStart::kOpen, 100);
+    f.scheduler->SetFoldThreshold(100);
+    f.list.items = {1, 2, 3, 4};
+    f.list.slice = 1;
+    f.list.resetUnderSlices = true;
+    Change(*f.scheduler, std::string(150, 'x'));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.shared.Count("fold") == 1; }, 5000));
+    ASSERT_TRUE(f.WaitSaved());
+    // Two beginnings: the dropped one and the one that was written.
+    EXPECT_EQ(f.shared.Count("begin"), 2);
+    EXPECT_EQ(f.shared.links, f.list.Whole());
+}
+
+TEST(SaveScheduler, ChangeTheJournalCannotHoldBreaksItAndWritesLinksWhole) {
+    Fixture f;
+    Change(*f.scheduler, "before;");
+    f.scheduler->LinksRewritten();
+    Change(*f.scheduler, "after;");
+    f.list.items = {7};
+    ASSERT_TRUE(f.WaitSaved());
+    const auto calls = f.shared.Calls();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0], "append");  // what came before still goes to the journal
+    EXPECT_EQ(calls[1], "break");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "fold"), calls.end());
+    EXPECT_EQ(f.shared.links, "count;7;");
+    EXPECT_EQ(f.shared.journal, "before;");
+}
+
+TEST(SaveScheduler, NoLinksFileYetMakesTheFirstSaveAFullOne) {
+    Fixture f(CJournalFile::CStart::kStale, 0);
+    ASSERT_TRUE(f.WaitSaved());
+    EXPECT_EQ(f.shared.Calls(), (std::vector<std::string>{"begin", "fold"}));
+}
+
+TEST(SaveScheduler, FailedAppendIsReportedOnceAndAFullSaveFollows) {
+    Fixture f;
+    f.shared.failAppend = true;
+    f.shared.failFold = true;
+    std::vector<std::string> reports;
+    QObject::connect(f.scheduler.get(), &CSaveScheduler::SaveFailed, [&](const CSaveResult& r) {
+        reports.push_back(r.m_strPath);
+        EXPECT_EQ(r.m_strError, "No space left on device");
+    });
+    for (int i = 0; i < 3; ++i) {
+        Change(*f.scheduler, "r;");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.shared.Count("append") == i + 1; }, 5000));
+    }
+    // Three failed appends, one failed full save, no success between: each file once.
+    EXPECT_EQ(reports, (std::vector<std::string>{"links.dat.journal", "links.dat"}));
+    EXPECT_EQ(f.shared.Count("fold"), 1);
+    // Once the disk has room the end of the program saves everything.
+    f.shared.failAppend = false;
+    f.shared.failFold = false;
+    EXPECT_TRUE(f.scheduler->FlushNow().m_bOk);
+    EXPECT_FALSE(f.scheduler->IsUnsaved());
+}
+
+TEST(SaveScheduler, FailedFullSaveWaitsBeforeTheNextTry) {
+    Fixture f(CJournalFile::CStart::kStale, 0);
+    f.shared.failFold = true;
+    int reports = 0;
+    QObject::connect(f.scheduler.get(), &CSaveScheduler::SaveFailed, [&] { ++reports; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.shared.Count("fold") == 1; }, 5000));
+    for (int i = 0; i < 20; ++i) Change(*f.scheduler, "r;");
+    QTest::qWait(300);
+    EXPECT_EQ(f.shared.Count("fold"), 1);  // not once per change
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(f.scheduler->IsUnsaved());
+    // The end of the program tries at once.
+    f.shared.failFold = false;
+    EXPECT_TRUE(f.scheduler->FlushNow().m_bOk);
+    EXPECT_FALSE(f.scheduler->IsUnsaved());
+}
+
+TEST(SaveScheduler, FlushNowWaitsForTheWorkHandedOverThenWritesBothWhole) {
+    Fixture f;
+    f.shared.delayMs = 200;
+    f.list.items = {1, 2, 3};
+    Change(*f.scheduler, "r1;");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.shared.Calls().empty() || true; }, 100));
+    QTest::qWait(30);  // the append is with the save thread now
+    Change(*f.scheduler, "r2;");
+    f.list.settings = "s2";
+    const CSaveResult r = f.scheduler->FlushNow();
+    EXPECT_TRUE(r.m_bOk);
+    EXPECT_FALSE(f.scheduler->IsUnsaved());
+    EXPECT_EQ(f.shared.Calls(), (std::vector<std::string>{"append", "settings s2", "last fold"}));
+    EXPECT_EQ(f.shared.lastThread, std::this_thread::get_id());
+    EXPECT_EQ(f.shared.links, f.list.Whole());
+}
+
+TEST(SaveScheduler, FlushNowDuringTheSlicesWritesEverythingAndTheSlicesStop) {
+    Fixture f(CJournalFile::CStart::kStale, 0);
+    f.list.items = {1, 2, 3, 4, 5};
+    f.list.slice = 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.list.calls >= 2; }, 5000));
+    f.list.items.push_back(6);
+    EXPECT_TRUE(f.scheduler->FlushNow().m_bOk);
+    EXPECT_EQ(f.shared.links, "count;1;2;3;4;5;6;");
+    EXPECT_FALSE(f.scheduler->IsUnsaved());
+    const int calls = f.list.calls;
     QTest::qWait(50);
-    EXPECT_EQ(stores.calls, calls);
+    EXPECT_EQ(f.list.calls, calls);
+}
+
+TEST(SaveScheduler, FlushNowThatCannotWriteLinksKeepsTheChangesInTheJournal) {
+    Fixture f;
+    f.shared.failFold = true;
+    f.scheduler->SetIntervals(10000, 10000);  // nothing is handed over before the end
+    Change(*f.scheduler, "r1;");
+    const CSaveResult r = f.scheduler->FlushNow();
+    EXPECT_FALSE(r.m_bOk);
+    EXPECT_EQ(r.m_strPath, "links.dat");
+    EXPECT_EQ(f.shared.journal, "r1;");
+    EXPECT_TRUE(f.scheduler->IsUnsaved());  // links.dat still lacks it
 }

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <vector>
 
+#include "TempFolderTest.h"
 #include "model/Data.h"
 
 namespace {
@@ -27,45 +28,8 @@ std::string Bytes(std::initializer_list<int> values) {
     return s;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::vector<std::string> ListDir(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A private folder per test, removed afterwards.
-class StoresTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string templ = ::testing::TempDir() + "kavex-stores-XXXXXX";
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        m_dir = templ;
-    }
-    void TearDown() override {
-        for (const auto& n : ListDir(m_dir)) unlink(JoinPath(m_dir, n).c_str());
-        rmdir(m_dir.c_str());
-    }
-    std::string Path(const char* name) const { return JoinPath(m_dir, name); }
-    std::string m_dir;
-};
+class StoresTest : public TempFolderTest {};
 
 std::unique_ptr<CLink> NewLink(const std::string& url) {
     auto link = std::make_unique<CLink>(url, 0, 0, "local");
