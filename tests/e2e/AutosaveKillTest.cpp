@@ -1,8 +1,9 @@
 // The client killed (SIGKILL) at random moments of a submission batch against kavex-sim, again
 // and again, each time started anew in the same folder: after every kill links.dat is a whole
 // file of its format, no link is lost or doubled, and every link whose GET reply the server
-// sent more than 2 s before the kill holds that reply's job ID (or a later one's). At the end
-// the client finishes the batch and ends on SIGTERM: links.dat holds every ID, no journal.
+// sent more than 2 s before the kill of the run that got it holds that reply's job ID (or a
+// later one's). At the end the client finishes the batch and ends on SIGTERM: links.dat
+// holds every ID, no journal.
 //
 // The oracle is the server's own log: kavex-sim --verbose writes one line per reply as it
 // queues it (through a fifo, time-stamped here on arrival), and with --delay the reply
@@ -228,6 +229,7 @@ TEST_F(AutosaveKillTest, KilledDuringASubmissionBatchKeepsEveryIdOlderThanTwoSec
     std::uniform_int_distribution<int> after(300, 3000);
 
     std::size_t kept = 0, checked = 0;
+    std::vector<Clock::time_point> kills;
     for (int k = 0; k < kKills; ++k) {
         SCOPED_TRACE(testing::Message() << "kill " << k);
         const std::size_t before = m_log.Total();
@@ -248,7 +250,17 @@ TEST_F(AutosaveKillTest, KilledDuringASubmissionBatchKeepsEveryIdOlderThanTwoSec
         const CLinkArray list = OnDisk();
         ASSERT_EQ(list.size(), static_cast<std::size_t>(kLinks)) << "a link was lost or doubled";
         const auto replies = m_log.Replies();
-        const auto sentBy = killed - kDurable - std::chrono::milliseconds(kReplyDelayMs);
+        kills.push_back(killed);
+        // A reply had to reach the disk when it left more than 2 s before the kill of the run
+        // that got it: a run killed sooner could not keep it, and no later run has it.
+        auto mustHaveKept = [&](Clock::time_point sent) {
+            for (const Clock::time_point kill : kills) {
+                if (sent <= kill) {
+                    return sent < kill - kDurable - std::chrono::milliseconds(kReplyDelayMs);
+                }
+            }
+            return false;
+        };
         for (int i = 0; i < kLinks; ++i) {
             const CLink& link = *list[static_cast<std::size_t>(i)];
             ASSERT_EQ(link.m_strURL, UrlOf(i)) << "the list's order changed";
@@ -257,10 +269,10 @@ TEST_F(AutosaveKillTest, KilledDuringASubmissionBatchKeepsEveryIdOlderThanTwoSec
                 EXPECT_EQ(link.m_iID, 0) << link.m_strURL;
                 continue;
             }
-            // The ID of the last reply sent more than 2 s before the kill, or of a later one.
+            // The ID of the last reply that had to be kept, or of a later one.
             std::size_t last = it->second.size();
             for (std::size_t r = 0; r < it->second.size(); ++r) {
-                if (it->second[r].m_at < sentBy) last = r;
+                if (mustHaveKept(it->second[r].m_at)) last = r;
             }
             bool ok = last == it->second.size();  // all recent: any of them, or none yet
             for (std::size_t r = last == it->second.size() ? 0 : last; r < it->second.size(); ++r) {
