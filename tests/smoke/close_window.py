@@ -12,4 +12,5 @@ delete = d.intern_atom("WM_DELETE_WINDOW")
 event = protocol.event.ClientMessage(
     window=win, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
 win.send_event(event, event_mask=X.NoEventMask)
-d.flush()
+# A round trip, so the request has been handled before this connection closes.
+d.sync()
