@@ -82,13 +82,8 @@ wait_for_window() {
 }
 
 wait_for_run_end() {
-  for _ in $(seq 100); do
-    kill -0 "$RUN_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$RUN_PID" 2>/dev/null && fail "run.sh did not end within 10 s of the client's end"
-  RUN_RC=0
-  wait "$RUN_PID" || RUN_RC=$?
+  wait_for_end "$RUN_PID" "run.sh did not end within 10 s of the client's end"
+  RUN_RC="$END_RC"
   RUN_PID=""
 }
 

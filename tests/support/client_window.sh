@@ -21,11 +21,19 @@ wait_for_client_window() {
 close_client_window() {
   local pid="$1" win="$2"
   /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../smoke/close_window.py" "$win"
+  wait_for_end "$pid" "the client did not end after the close request"
+  CLIENT_RC="$END_RC"
+}
+
+# wait_for_end <pid> <message>: waits up to 10 s for a child of this shell to end and sets
+# END_RC to its exit status; fails with the message when it still runs.
+wait_for_end() {
+  local pid="$1"
   for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$pid" 2>/dev/null && fail "the client did not end after the close request"
-  CLIENT_RC=0
-  wait "$pid" || CLIENT_RC=$?
+  kill -0 "$pid" 2>/dev/null && fail "$2"
+  END_RC=0
+  wait "$pid" || END_RC=$?
 }
