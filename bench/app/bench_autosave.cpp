@@ -27,6 +27,7 @@
 
 #include "BenchLinks.h"
 #include "ProcessStatus.h"
+#include "PrivatePreferences.h"
 #include "app/ClientApp.h"
 #include "app/MainDialog.h"
 #include "model/Data.h"
@@ -172,6 +173,7 @@ void Print(const char* batch, const CRun& r, const CPhase& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const CPrivatePreferences preferences;
     std::vector<std::size_t> sizes = {10000, 100000, 1000000};
     std::string folder;
     for (int i = 1; i < argc; ++i) {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "ProcessStatus.h"
+#include "PrivatePreferences.h"
 #include "app/MainDialog.h"
 #include "model/Data.h"
 #include "model/PasswordStore.h"
@@ -202,6 +203,7 @@ int RunScenario(bool blocks, int seconds, bool shown, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const CPrivatePreferences preferences;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::string scenario;
     int seconds = -1;

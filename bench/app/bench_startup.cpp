@@ -38,6 +38,7 @@
 
 #include "BenchLinks.h"
 #include "ProcessStatus.h"
+#include "PrivatePreferences.h"
 #include "app/ClientApp.h"
 #include "app/MainDialog.h"
 #include "model/Data.h"
@@ -532,6 +533,8 @@ int main(int argc, char** argv) {
         return RunChild(argv[2], argv[3], std::atoll(argv[4]), std::strcmp(argv[5], "1") == 0,
                         std::atoi(argv[6]));
     }
+    // The children inherit the folder.
+    const CPrivatePreferences preferences;
     std::string platform = "offscreen";
     std::string folder;
     int runs = 3;

@@ -33,6 +33,7 @@
 #include <memory>
 #include <string>
 
+#include "PrivatePreferences.h"
 #include "app/ClientApp.h"
 #include "app/MainDialog.h"
 #include "dialogs/ExportDialog.h"
@@ -301,6 +302,7 @@ void RunClipboard(const std::string& platform, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const CPrivatePreferences preferences;
     std::string platform = "offscreen";
     std::string folder;
     for (int i = 1; i < argc; ++i) {
