@@ -14,14 +14,38 @@
 
 namespace {
 
-// QtKeychain's reason for a failure, as our text. Never holds the password: the jobs only
+// What went wrong, in the words of the window, with QtKeychain's own message (English, from
+// the backend) after it for whoever looks further. Never holds the password: the jobs only
 // ever see it as data, and their messages name the backend and the key.
 std::string Reason(const QKeychain::Job& job) {
-    QString why = job.errorString();
-    if (why.isEmpty()) {
-        why = QStringLiteral("Fehler %1").arg(static_cast<int>(job.error()));
+    QString what;
+    switch (job.error()) {
+        case QKeychain::EntryNotFound:
+            what = QStringLiteral("kein Eintrag im Schlüsselbund");
+            break;
+        case QKeychain::CouldNotDeleteEntry:
+            what = QStringLiteral("der Eintrag ließ sich nicht löschen");
+            break;
+        case QKeychain::AccessDeniedByUser:
+            what = QStringLiteral("der Zugriff wurde abgelehnt");
+            break;
+        case QKeychain::AccessDenied:
+            what = QStringLiteral("der Schlüsselbund verweigert den Zugriff, ist er gesperrt?");
+            break;
+        case QKeychain::NoBackendAvailable:
+            what = QStringLiteral("kein Schlüsselbund-Dienst erreichbar");
+            break;
+        case QKeychain::NotImplemented:
+            what = QStringLiteral("der Schlüsselbund kann das nicht");
+            break;
+        case QKeychain::NoError:
+        case QKeychain::OtherError:
+            what = QStringLiteral("Fehler des Schlüsselbunds");
+            break;
     }
-    return Win1252::FromQStringPercentEncoded(why);
+    const QString detail = job.errorString().trimmed();
+    if (!detail.isEmpty()) what += QStringLiteral("; Meldung: ") + detail;
+    return Win1252::FromQStringPercentEncoded(what);
 }
 
 template <class Job>

@@ -201,7 +201,10 @@ TEST_F(NoKeyringTest, WithoutASessionBusTheUserIsToldAndNothingIsWritten) {
     CKeychainPasswordStore store;
     const CStoreAnswer refused = Store(store, CPasswordKey{"anna", "h", 1}, secret);
     EXPECT_FALSE(refused.ok);
-    EXPECT_FALSE(refused.text.empty());
+    // Said in German first (the program's bytes); the backend's own message may follow.
+    EXPECT_TRUE(refused.text.starts_with("kein Schl\xFCsselbund-Dienst erreichbar") ||
+                refused.text.starts_with("Fehler des Schl\xFCsselbunds"))
+        << refused.text;
     EXPECT_EQ(refused.text.find(secret), std::string::npos);
     EXPECT_FALSE(Load(store, CPasswordKey{"anna", "h", 1}).ok);
 
