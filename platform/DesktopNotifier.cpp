@@ -1,4 +1,4 @@
-// Notices over D-Bus, by the Desktop Notifications Specification.
+// Notices over D-Bus, through the desktop's notification service (org.freedesktop.Notifications).
 #include "platform/DesktopNotifier.h"
 
 #include <QDBusMessage>
