@@ -39,34 +39,48 @@ std::size_t CIncomingPane::DisplayEnd() const {
     return m_log.EndLine() + 1;
 }
 
+bool CIncomingPane::IsNote(std::size_t line) const {
+    return m_log.Dropped() && line == m_log.FirstLine();
+}
+
 QString CIncomingPane::DisplayLine(std::size_t line) const {
-    if (m_log.Dropped() && line == m_log.FirstLine()) return m_strNote;
+    if (IsNote(line)) return m_strNote;
     return Win1252::ToQString(m_log.Line(line - 1).substr(0, kMaxLineChars));
 }
 
 std::size_t CIncomingPane::LineCost(std::size_t line) const {
-    const std::size_t length = m_log.Dropped() && line == m_log.FirstLine()
+    // DisplayLine's length: each byte of a log line is one character.
+    const std::size_t length = IsNote(line)
                                    ? static_cast<std::size_t>(m_strNote.size())
                                    : std::min(m_log.Line(line - 1).size(), kMaxLineChars);
     return kLineBytes + 2 * length;
 }
 
+QString CIncomingPane::JoinLines(std::size_t first, std::size_t end) const {
+    QString text;
+    for (std::size_t line = first; line < end; ++line) {
+        if (line > first) text += QLatin1Char('\n');
+        text += DisplayLine(line);
+    }
+    return text;
+}
+
 bool CIncomingPane::HasPage() const {
-    return m_nPageEnd > m_nPageFirst;
+    return m_page.m_nEnd > m_page.m_nFirst;
 }
 
 CIncomingPane::CPagePos CIncomingPane::ToDisplay(int position) const {
     const QTextBlock block = m_view.document()->findBlock(position);
     if (!HasPage() || !block.isValid()) return {DisplayFirst(), 0};
-    return {m_nPageFirst + static_cast<std::size_t>(block.blockNumber()),
+    return {m_page.m_nFirst + static_cast<std::size_t>(block.blockNumber()),
             position - block.position()};
 }
 
 int CIncomingPane::ToPage(const CPagePos& pos) const {
     const QTextDocument* doc = m_view.document();
-    if (!HasPage() || pos.m_nLine < m_nPageFirst) return 0;
-    if (pos.m_nLine >= m_nPageEnd) return doc->characterCount() - 1;
-    const QTextBlock block = doc->findBlockByNumber(static_cast<int>(pos.m_nLine - m_nPageFirst));
+    if (!HasPage() || pos.m_nLine < m_page.m_nFirst) return 0;
+    if (pos.m_nLine >= m_page.m_nEnd) return doc->characterCount() - 1;
+    const QTextBlock block = doc->findBlockByNumber(static_cast<int>(pos.m_nLine - m_page.m_nFirst));
     return block.position() + std::min(pos.m_iColumn, block.length() - 1);
 }
 
@@ -76,20 +90,19 @@ int CIncomingPane::Rows() const {
 }
 
 std::size_t CIncomingPane::TopLine() const {
-    const std::size_t top = HasPage() ? m_nPageFirst + static_cast<std::size_t>(std::max(
+    const std::size_t top = HasPage() ? m_page.m_nFirst + static_cast<std::size_t>(std::max(
                                                            0, m_view.verticalScrollBar()->value()))
                                       : m_nKeptTop;
     return std::clamp(top, DisplayFirst(), DisplayEnd() - 1);
 }
 
-void CIncomingPane::PageAround(std::size_t top, std::size_t& first, std::size_t& end,
-                               std::size_t& cost) const {
+CIncomingPane::CPage CIncomingPane::PageAround(std::size_t top) const {
     const std::size_t lo = DisplayFirst();
     const std::size_t hi = DisplayEnd();
     top = std::clamp(top, lo, hi - 1);
-    first = top;
-    end = std::min(hi, top + static_cast<std::size_t>(Rows()) + 1);
-    cost = 0;
+    std::size_t first = top;
+    std::size_t end = std::min(hi, top + static_cast<std::size_t>(Rows()) + 1);
+    std::size_t cost = 0;
     for (std::size_t line = first; line < end; ++line) cost += LineCost(line);
     // Alternately a line above and one below, so the view sits in the middle of the page
     // unless the log ends first.
@@ -105,6 +118,7 @@ void CIncomingPane::PageAround(std::size_t top, std::size_t& first, std::size_t&
             if (down) cost += LineCost(end++);
         }
     }
+    return {first, end, cost};
 }
 
 void CIncomingPane::Refresh() {
@@ -112,6 +126,10 @@ void CIncomingPane::Refresh() {
 }
 
 void CIncomingPane::Rebuild(std::size_t top) {
+    Rebuild(top, PageAround(top));
+}
+
+void CIncomingPane::Rebuild(std::size_t top, const CPage& page) {
     CPagePos anchor = m_keptAnchor;
     CPagePos caret = m_keptCaret;
     int column = 0;
@@ -122,29 +140,19 @@ void CIncomingPane::Rebuild(std::size_t top) {
         column = m_view.horizontalScrollBar()->value();
     }
 
-    std::size_t first = 0;
-    std::size_t end = 0;
-    std::size_t cost = 0;
-    PageAround(top, first, end, cost);
-    top = std::clamp(top, first, end - 1);
-    QString text;
-    for (std::size_t line = first; line < end; ++line) {
-        if (line > first) text += QLatin1Char('\n');
-        text += DisplayLine(line);
-    }
+    top = std::clamp(top, page.m_nFirst, page.m_nEnd - 1);
+    const QString text = JoinLines(page.m_nFirst, page.m_nEnd);
 
     m_bRebuilding = true;
     m_view.document()->setPlainText(text);
-    m_nPageFirst = first;
-    m_nPageEnd = end;
-    m_nPageCost = cost;
+    m_page = page;
     m_nSeenDrops = m_log.DropCount();
     m_nSeenEnd = DisplayEnd();
     QTextCursor moved(m_view.document());
     moved.setPosition(ToPage(anchor));
     moved.setPosition(ToPage(caret), QTextCursor::KeepAnchor);
     m_view.setTextCursor(moved);
-    m_view.verticalScrollBar()->setValue(static_cast<int>(top - first));
+    m_view.verticalScrollBar()->setValue(static_cast<int>(top - page.m_nFirst));
     m_view.horizontalScrollBar()->setValue(column);
     m_bRebuilding = false;
 }
@@ -157,9 +165,7 @@ void CIncomingPane::Release() {
     m_nKeptTop = TopLine();
     m_bRebuilding = true;
     m_view.document()->clear();
-    m_nPageFirst = 0;
-    m_nPageEnd = 0;
-    m_nPageCost = 0;
+    m_page = {};
     m_bRebuilding = false;
 }
 
@@ -167,31 +173,25 @@ void CIncomingPane::Appended() {
     if (!HasPage()) return;  // hidden: the page is built when the window is shown
     const std::size_t hi = DisplayEnd();
     // The page reached the end of the log when its last line was the log's open line.
-    const bool reachedEnd = m_nPageEnd == m_nSeenEnd;
+    const bool reachedEnd = m_page.m_nEnd == m_nSeenEnd;
     m_nSeenEnd = hi;
     if (m_log.DropCount() != m_nSeenDrops) {
         m_nSeenDrops = m_log.DropCount();
         // Lines of the page may be gone (or the first kept one cut): build it anew where
         // the view is, at the top when the lines in view went. A page that begins after
         // the first kept line is as it was.
-        if (m_nPageFirst <= m_log.FirstLine() + 1) {
+        if (m_page.m_nFirst <= m_log.FirstLine() + 1) {
             Rebuild(TopLine());
             return;
         }
     }
     if (!reachedEnd) return;
     // The line that was open (empty) takes the new text, and the lines after it follow.
-    const std::size_t from = m_nPageEnd - 1;
-    QString text;
-    for (std::size_t line = from; line < hi; ++line) {
-        if (line > from) {
-            text += QLatin1Char('\n');
-            m_nPageCost += kLineBytes;
-        }
-        const QString piece = DisplayLine(line);
-        m_nPageCost += 2 * static_cast<std::size_t>(piece.size());
-        text += piece;
-    }
+    const std::size_t from = m_page.m_nEnd - 1;
+    const QString text = JoinLines(from, hi);
+    // The open line was counted as an empty one; it is counted again with its text.
+    m_page.m_nCost -= kLineBytes;
+    for (std::size_t line = from; line < hi; ++line) m_page.m_nCost += LineCost(line);
     m_bRebuilding = true;
     // A cursor of our own at the end. The caret stays where it was even when it was at the
     // end (Qt would carry it along), and so does the view.
@@ -210,9 +210,9 @@ void CIncomingPane::Appended() {
     }
     m_view.verticalScrollBar()->setValue(vertical);
     m_view.horizontalScrollBar()->setValue(horizontal);
-    m_nPageEnd = hi;
+    m_page.m_nEnd = hi;
     m_bRebuilding = false;
-    if (m_nPageCost > kPageBytes + kPageBytes / 4) {
+    if (m_page.m_nCost > kPageBytes + kPageBytes / 4) {
         Rebuild(TopLine());  // ends the page below the view, so later replies cost nothing
     }
 }
@@ -226,14 +226,11 @@ void CIncomingPane::FollowView() {
         if (!HasPage()) return;
         const std::size_t top = TopLine();
         const std::size_t bottom = top + static_cast<std::size_t>(Rows());
-        const bool nearTop = m_nPageFirst > DisplayFirst() && top < m_nPageFirst + kEdgeLines;
-        const bool nearEnd = m_nPageEnd < DisplayEnd() && m_nPageEnd < bottom + kEdgeLines;
+        const bool nearTop = m_page.m_nFirst > DisplayFirst() && top < m_page.m_nFirst + kEdgeLines;
+        const bool nearEnd = m_page.m_nEnd < DisplayEnd() && m_page.m_nEnd < bottom + kEdgeLines;
         if (!nearTop && !nearEnd) return;
-        std::size_t first = 0;
-        std::size_t end = 0;
-        std::size_t cost = 0;
-        PageAround(top, first, end, cost);
-        if (first != m_nPageFirst || end != m_nPageEnd) Rebuild(top);
+        const CPage page = PageAround(top);
+        if (page.m_nFirst != m_page.m_nFirst || page.m_nEnd != m_page.m_nEnd) Rebuild(top, page);
     });
 }
 
@@ -242,9 +239,9 @@ void CIncomingPane::StepPastEdge(int rows) {
     const int block = m_view.textCursor().blockNumber();
     const int blocks = m_view.document()->blockCount();
     const std::size_t top = TopLine();
-    if (rows > 0 && block + rows >= blocks && m_nPageEnd < DisplayEnd()) {
+    if (rows > 0 && block + rows >= blocks && m_page.m_nEnd < DisplayEnd()) {
         Rebuild(top + static_cast<std::size_t>(rows));
-    } else if (rows < 0 && block + rows < 0 && m_nPageFirst > DisplayFirst()) {
+    } else if (rows < 0 && block + rows < 0 && m_page.m_nFirst > DisplayFirst()) {
         const auto back = static_cast<std::size_t>(-rows);
         Rebuild(top > back ? top - back : 0);
     }
@@ -272,11 +269,11 @@ bool CIncomingPane::eventFilter(QObject* watched, QEvent* event) {
         // At the page's edge the wheel moves the page, in the field's own steps of 3 lines.
         const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
         const QScrollBar* bar = m_view.verticalScrollBar();
-        if (dy < 0 && bar->value() == bar->maximum() && m_nPageEnd < DisplayEnd()) {
+        if (dy < 0 && bar->value() == bar->maximum() && m_page.m_nEnd < DisplayEnd()) {
             Rebuild(TopLine() + 3);
             return true;
         }
-        if (dy > 0 && bar->value() == 0 && m_nPageFirst > DisplayFirst()) {
+        if (dy > 0 && bar->value() == 0 && m_page.m_nFirst > DisplayFirst()) {
             Rebuild(TopLine() > 3 ? TopLine() - 3 : 0);
             return true;
         }

@@ -41,10 +41,6 @@ public:
     // lines when it reaches the end of the log. Neither the view nor the caret moves.
     void Appended();
 
-    // The page: display lines [PageFirst, PageEnd); see DisplayFirst for the numbering.
-    std::size_t PageFirst() const { return m_nPageFirst; }
-    std::size_t PageEnd() const { return m_nPageEnd; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -53,13 +49,22 @@ private:
         std::size_t m_nLine = 0;
         int m_iColumn = 0;
     };
+    // Display lines [m_nFirst, m_nEnd) in the document, and what they cost.
+    struct CPage {
+        std::size_t m_nFirst = 0;
+        std::size_t m_nEnd = 0;
+        std::size_t m_nCost = 0;
+    };
 
     // Display lines: the note (when shown) is line FirstLine() of the log, log line n is
     // display line n + 1, so both keep their numbers while the log drops from its front.
     std::size_t DisplayFirst() const;
     std::size_t DisplayEnd() const;
+    bool IsNote(std::size_t line) const;
     QString DisplayLine(std::size_t line) const;
     std::size_t LineCost(std::size_t line) const;
+    // Display lines [first, end) joined by LF.
+    QString JoinLines(std::size_t first, std::size_t end) const;
 
     CPagePos ToDisplay(int position) const;
     int ToPage(const CPagePos& pos) const;
@@ -69,8 +74,9 @@ private:
     std::size_t TopLine() const;
     // The page that shows `top` at the view's top, with lines around it as far as the log
     // and kPageBytes allow, and what it costs.
-    void PageAround(std::size_t top, std::size_t& first, std::size_t& end, std::size_t& cost) const;
+    CPage PageAround(std::size_t top) const;
     void Rebuild(std::size_t top);
+    void Rebuild(std::size_t top, const CPage& page);
     // Hidden: the document is emptied; the view's place and the caret are kept for the next
     // showing.
     void Release();
@@ -85,9 +91,7 @@ private:
     const CReplyLog& m_log;
     QPlainTextEdit& m_view;
     QString m_strNote;
-    std::size_t m_nPageFirst = 0;
-    std::size_t m_nPageEnd = 0;
-    std::size_t m_nPageCost = 0;
+    CPage m_page;
     // While hidden (no page): the view's top line, the caret and the selection's anchor.
     std::size_t m_nKeptTop = 0;
     CPagePos m_keptCaret;

@@ -18,7 +18,6 @@ void CReplyLog::Append(std::string_view reply) {
     // Anything before the last `limit` bytes would be dropped at once: never copy it in.
     if (reply.size() > m_nLimit) {
         reply.remove_prefix(reply.size() - m_nLimit);
-        m_bDropped = true;
     }
     const std::size_t from = m_text.size();  // where the open line begins
     m_replyStarts.push_back(static_cast<std::uint32_t>(from));
@@ -70,7 +69,6 @@ void CReplyLog::DropOldest() {
             m_lineStarts[m_nLineHead] = static_cast<std::uint32_t>(newHead);  // cut inside it
         }
         m_nHead = newHead;
-        m_bDropped = true;
     }
     Compact();
 }

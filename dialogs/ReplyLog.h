@@ -30,7 +30,7 @@ public:
     std::string_view Line(std::size_t number) const;
 
     // True once any reply (or the start of one) was dropped.
-    bool Dropped() const { return m_bDropped; }
+    bool Dropped() const { return m_nDrops != 0; }
     // How many times replies were dropped: a view of the log knows from it when its lines
     // may have gone.
     std::size_t DropCount() const { return m_nDrops; }
@@ -53,5 +53,4 @@ private:
     std::size_t m_nReplyHead = 0;
     std::size_t m_nFirstLine = 0;
     std::size_t m_nDrops = 0;
-    bool m_bDropped = false;
 };

@@ -14,18 +14,18 @@ class CAnchorLayout {
 public:
     // The client size the template's rectangles were laid out for.
     void SetBaseSize(QSize size) { m_base = size; }
-    QSize BaseSize() const { return m_base; }
     // `rect` is the widget's rectangle at the base size, `style` its control style; a
     // widget tied to no edge is left alone.
     void Add(QWidget* widget, const QRect& rect, unsigned style);
     bool IsEmpty() const { return m_items.empty(); }
 
-    // The rectangle of a control at `size` (pure, for the layout and its tests).
-    static QRect Place(const QRect& rect, unsigned style, QSize base, QSize size);
     // Moves every widget to its place at the client size `size`.
     void Apply(QSize size) const;
 
 private:
+    // The rectangle of a control at `size`.
+    static QRect Place(const QRect& rect, unsigned style, QSize base, QSize size);
+
     struct CItem {
         QPointer<QWidget> widget;
         QRect rect;

@@ -26,14 +26,12 @@ void CDesktopNotifier::Notify(const CDesktopNotice& notice) {
     if (!m_bus.isConnected()) {
         return;
     }
-    CWaiting n{Win1252::ToQString(notice.m_strSummary), Win1252::ToQString(notice.m_strBody),
-               notice.m_bError};
     if (m_eCapabilities == ECapabilities::Known) {
-        Send(n);
+        Send(notice);
         return;
     }
     if (m_waiting.size() < kMaxWaiting) {
-        m_waiting.push_back(std::move(n));
+        m_waiting.push_back(notice);
     }
     if (m_eCapabilities == ECapabilities::Unknown) {
         AskCapabilities();
@@ -58,30 +56,32 @@ void CDesktopNotifier::AskCapabilities() {
         }
         m_eCapabilities = ECapabilities::Known;
         m_bMarkup = reply.value().contains(QStringLiteral("body-markup"));
-        std::deque<CWaiting> waiting;
+        std::deque<CDesktopNotice> waiting;
         waiting.swap(m_waiting);
-        for (const CWaiting& n : waiting) {
+        for (const CDesktopNotice& n : waiting) {
             Send(n);
         }
     });
 }
 
-void CDesktopNotifier::Send(const CWaiting& notice) {
+void CDesktopNotifier::Send(const CDesktopNotice& notice) {
     // File names and error texts come from the server: shown as markup, they must read as
     // the text they are.
-    const QString body = m_bMarkup ? notice.body.toHtmlEscaped() : notice.body;
+    const QString plain = Win1252::ToQString(notice.m_strBody);
+    const QString body = m_bMarkup ? plain.toHtmlEscaped() : plain;
     // The program's menu entry, whose icon is named as it is.
     const QString entry = QGuiApplication::desktopFileName();
     QVariantMap hints;
     if (!entry.isEmpty()) {
         hints.insert(QStringLiteral("desktop-entry"), entry);
     }
-    hints.insert(QStringLiteral("category"), notice.error ? QStringLiteral("transfer.error")
+    hints.insert(QStringLiteral("category"), notice.m_bError ? QStringLiteral("transfer.error")
                                                           : QStringLiteral("transfer.complete"));
     QDBusMessage call =
         QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
                                        QLatin1String(kInterface), QStringLiteral("Notify"));
-    call << QGuiApplication::applicationDisplayName() << 0u << entry << notice.summary << body
+    call << QGuiApplication::applicationDisplayName() << 0u << entry
+         << Win1252::ToQString(notice.m_strSummary) << body
          << QStringList() << hints << -1;
     // The answer (the notice's number) is of no use here; an error answer is dropped.
     m_bus.send(call);

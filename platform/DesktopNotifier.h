@@ -30,20 +30,15 @@ public:
     void Notify(const CDesktopNotice& notice) override;
 
 private:
-    struct CWaiting {
-        QString summary;
-        QString body;
-        bool error = false;
-    };
     // The service says whether it reads markup in the body; until it has answered, notices
     // wait, since a text shown as markup must have its '<' and '&' escaped and one shown
     // plainly must not.
     void AskCapabilities();
-    void Send(const CWaiting& notice);
+    void Send(const CDesktopNotice& notice);
 
     enum class ECapabilities { Unknown, Asking, Known };
     QDBusConnection m_bus;
     ECapabilities m_eCapabilities = ECapabilities::Unknown;
     bool m_bMarkup = false;
-    std::deque<CWaiting> m_waiting;
+    std::deque<CDesktopNotice> m_waiting;
 };

@@ -25,7 +25,6 @@ public:
     // keep the widths they have.
     using WidthRule = std::function<std::vector<int>(int listWidth)>;
     void FollowWidth(WidthRule rule);
-    bool FollowsWidth() const { return static_cast<bool>(m_widthRule); }
 
 signals:
     // A right click: the row under the pointer (-1 for none) and the point in the list's

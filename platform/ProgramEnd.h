@@ -27,7 +27,6 @@ public:
     // of a desktop session the session manager expects the data saved when the request
     // returns); then closes every modal dialog and box that is open. Later calls do nothing.
     void Request();
-    bool IsRequested() const { return m_bRequested; }
 
     // Whether the current instance, if any, was requested.
     static bool IsEnding();

@@ -13,7 +13,9 @@ struct CLaunchPlan {
     bool m_bOk = false;
     QString m_strProgram;  // the resolved path
     QStringList m_args;
-    QString m_strError;  // why not, for the developer; the user is asked the Part's question
+    // Why not, for the developer; the user is only asked whether the standard program
+    // should start instead.
+    QString m_strError;
 };
 
 class CProgramLauncher {
