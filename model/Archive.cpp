@@ -88,25 +88,20 @@ bool CArchiveReader::ReadDWord(std::uint32_t& value) {
 }
 
 bool CArchiveReader::ReadString(std::string& text) {
-    const std::size_t start = m_nPos;
-    if (!SkipString()) return false;
-    const std::size_t end = m_nPos;
-    m_nPos = start;
-    std::size_t prefix = 1;
-    if (static_cast<unsigned char>(m_bytes[start]) == 0xFF) {
-        prefix = static_cast<unsigned char>(m_bytes[start + 1]) == 0xFF &&
-                         static_cast<unsigned char>(m_bytes[start + 2]) == 0xFF
-                     ? 7
-                     : 3;
-    }
+    std::string_view span;
+    if (!ReadStringSpan(span)) return false;
     // A fresh string of the exact length: assigning into an empty one would reserve up to
     // twice as much, and a million links keep what they reserve.
-    text = std::string(m_bytes.data() + start + prefix, end - start - prefix);
-    m_nPos = end;
+    text = std::string(span);
     return true;
 }
 
 bool CArchiveReader::SkipString() {
+    std::string_view span;
+    return ReadStringSpan(span);
+}
+
+bool CArchiveReader::ReadStringSpan(std::string_view& span) {
     const std::size_t start = m_nPos;
     auto fail = [&] {
         m_nPos = start;
@@ -127,6 +122,7 @@ bool CArchiveReader::SkipString() {
     }
     // The length is checked against what is left before anything is allocated.
     if (n > Remaining()) return fail();
+    span = m_bytes.substr(m_nPos, n);
     m_nPos += n;
     return true;
 }

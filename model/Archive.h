@@ -70,6 +70,9 @@ public:
     std::size_t Position() const { return m_nPos; }
 
 private:
+    // The text of the string at the position, which moves past it.
+    bool ReadStringSpan(std::string_view& span);
+
     std::string_view m_bytes;
     std::size_t m_nPos = 0;
 };

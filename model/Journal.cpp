@@ -256,9 +256,7 @@ CJournal::CReplay CJournal::Replay(std::string_view journal, const CStoreIdentit
     // "folded" record names, those from its offset on (the last such record counts).
     const CStoreIdentity header{GetLE(journal, 12, 8), GetLE(journal, 20, 8)};
     std::size_t first = 0;
-    if (header == linksFile) {
-        r.m_base = header;
-    } else {
+    if (header != linksFile) {
         bool found = false;
         for (std::size_t i = records.size(); i-- > 0 && !found;) {
             const std::string_view body = records[i].m_body;
@@ -282,7 +280,6 @@ CJournal::CReplay CJournal::Replay(std::string_view journal, const CStoreIdentit
             return r;
         }
         r.m_bFromFold = true;
-        r.m_base = linksFile;
     }
     r.m_eOutcome = CReplay::kApplied;
     for (std::size_t i = first; i < records.size(); ++i) {

@@ -71,7 +71,6 @@ public:
         std::size_t m_nRecords = 0;    // complete records in the file
         std::uint64_t m_nGoodEnd = 0;  // offset after the last record that is whole and fits
         bool m_bFromFold = false;      // replayed from a "folded" record's offset
-        CStoreIdentity m_base;         // the file the records were applied over
     };
     // Applies the journal's changes to `links`, which hold the links.dat named `linksFile`.
     static CReplay Replay(std::string_view journal, const CStoreIdentity& linksFile,

@@ -56,9 +56,7 @@ CSaveResult CJournalFile::CreateJournal(const CStoreIdentity& base, std::string_
     std::string head;
     CJournal::AppendHeader(head, base);
     const std::vector<std::string> pieces = {head, std::string(records)};
-    CStagedFile staged;
-    CSaveResult r = StageFile(m_strJournal, pieces, staged, m_bFlush);
-    if (r.m_bOk) r = CommitStagedFile(staged, m_bFlush);
+    CSaveResult r = WriteFileAtomically(m_strJournal, pieces, m_bFlush);
     if (!r.m_bOk) return r;
     m_bOnDisk = true;
     m_nSize = head.size() + records.size();
@@ -135,7 +133,7 @@ CJournalFile::CFold CJournalFile::Fold(const std::vector<std::string>& pieces, b
     CStagedFile staged;
     fold.m_result = StageFile(m_strLinks, pieces, staged, m_bFlush);
     if (!fold.m_result.m_bOk) return fold;
-    for (const std::string& piece : pieces) fold.m_nLinksBytes += piece.size();
+    fold.m_nLinksBytes = staged.m_identity.m_nSize;
 
     // The journal on disk learns of the new file before it takes links.dat's place: a crash
     // right after the rename then still finds which of its records the new file lacks.

@@ -94,7 +94,6 @@ public:
     CFold Fold(const std::vector<std::string>& pieces, bool last);
 
     bool Appendable() const { return m_eState != CStart::kStale; }
-    std::uint64_t Size() const { return m_nSize; }
 
 private:
     CSaveResult CreateJournal(const CStoreIdentity& base, std::string_view records);

@@ -30,8 +30,6 @@ constexpr std::size_t kParallelReadBytes = 4u << 20;
 // Offsets of every kStride-th record are noted by the first pass; ranges start there.
 constexpr std::size_t kStride = 1024;
 
-constexpr const char* kLinkClassName = "CLink";
-constexpr std::uint16_t kLinkSchema = 1;
 // The smallest record a link can have: six ints, five empty strings, the reget int, and
 // the 2-byte class reference before it. Bounds what a count may reserve.
 constexpr std::size_t kMinLinkBytes = 2 + 6 * 4 + 5 * 1 + 4;

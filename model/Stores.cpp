@@ -24,9 +24,6 @@
 
 namespace {
 
-constexpr const char* kLinkClassName = "CLink";
-constexpr std::uint16_t kLinkSchema = 1;
-
 std::string ErrorText(int err) {
     char buf[256];
     // GNU strerror_r: thread-safe, returns the text (maybe not in buf).

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ class CData;
 
 inline constexpr const char* kSettingsFileName = "data.ini";
 inline constexpr const char* kLinksFileName = "links.dat";
+// The class a link is stored as in links.dat, and its schema.
+inline constexpr const char* kLinkClassName = "CLink";
+inline constexpr std::uint16_t kLinkSchema = 1;
 // Number of fields in a settings record.
 inline constexpr std::size_t kSettingsFieldCount = 13;
 

@@ -110,8 +110,6 @@ bool CServerConnection::OpenConnection() {
         return false;
     }
     m_eSocket = ESocket::DirectConnecting;
-    m_framer.Reset(CReplyFramer::EMode::Messages);
-    m_iPortOffset = 0;
     m_strPending = "LOGIN " + CutAtNul(user) + " " + CutAtNul(password);
     m_strPending += '\0';
     m_pendingRequest = CRequestInFlight::Login();

@@ -140,7 +140,7 @@ private:
     // that arrive while an earlier one shows a box.
     void HandleFramedReplies();
     void HandleReply(const CFramedReply& framed, bool fromProxy);
-    CReplyFacts FactsOf(const std::string& text, const CFramedReply& framed, unsigned socket);
+    CReplyFacts FactsOf(const std::string& text, const CFramedReply& framed);
     // The request the reply answers, taken off the owed ones; kind None when it answers none
     // (or one of a list since reset, which it settles).
     CRequestInFlight DecideReply(const CReplyFacts& facts, bool fromProxy);
@@ -154,7 +154,8 @@ private:
     // Writes the server's report into the link and tells the window, which also hears of a
     // link that the report finishes.
     void ApplyReport(CLink& link, int id, int size, std::string status, std::string error);
-    void EndBatch();
+    // A STATUS reply's size, state and error.
+    void ApplyStatusReport(CLink& link, const std::string& text, const CReplyFacts& facts);
     // Word `index` of the reply, through the reused word buffer.
     std::string WordAt(const std::string& reply, int index);
 

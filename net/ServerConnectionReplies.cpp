@@ -39,8 +39,7 @@ void CServerConnection::SubmitNextLink() {
         }
         ++m_iActual;
     }
-    m_bTransmitting = false;
-    m_bBusy = false;
+    EndRequest();
 }
 
 void CServerConnection::SendUpdate() {
@@ -56,8 +55,7 @@ void CServerConnection::SendUpdate() {
         }
         ++m_iUpdate;
     }
-    m_bBusy = false;
-    m_bTransmitting = false;
+    EndRequest();
 }
 
 void CServerConnection::DumpMode(int) {
@@ -116,7 +114,7 @@ void CServerConnection::OnSocketClosed(int error) {
     // Decided before the release forgets what the connection owed.
     if (have) {
         text = UnwrapProxyAnswer(framed.m_strText);
-        facts = FactsOf(text, framed, m_uSocketSerial);
+        facts = FactsOf(text, framed);
         answered = DecideReply(facts, true);
     }
     ReleaseSocket();
@@ -128,15 +126,12 @@ void CServerConnection::OnSocketClosed(int error) {
         EndRequest();
         return;
     }
-    if (m_bInReceive) {
-        ApplyReply(text, facts, answered, true);
-        return;
-    }
+    const bool nested = m_bInReceive;
     m_bInReceive = true;
     ApplyReply(text, facts, answered, true);
-    m_bInReceive = false;
+    m_bInReceive = nested;
     // A new connection made from the reply's boxes may have queued bytes already.
-    HandleFramedReplies();
+    if (!nested) HandleFramedReplies();
 }
 
 void CServerConnection::HandleReply(const CFramedReply& framed, bool fromProxy) {
@@ -151,15 +146,14 @@ void CServerConnection::HandleReply(const CFramedReply& framed, bool fromProxy) 
     std::string unwrapped;
     if (fromProxy) unwrapped = UnwrapProxyAnswer(framed.m_strText);
     const std::string& text = fromProxy ? unwrapped : framed.m_strText;
-    const CReplyFacts facts = FactsOf(text, framed, m_uSocketSerial);
+    const CReplyFacts facts = FactsOf(text, framed);
     const CRequestInFlight answered = DecideReply(facts, fromProxy);
     ApplyReply(text, facts, answered, fromProxy);
 }
 
-CReplyFacts CServerConnection::FactsOf(const std::string& text, const CFramedReply& framed,
-                                       unsigned socket) {
+CReplyFacts CServerConnection::FactsOf(const std::string& text, const CFramedReply& framed) {
     CReplyFacts facts;
-    facts.m_uSocket = socket;
+    facts.m_uSocket = m_uSocketSerial;
     facts.m_uStart = framed.m_uStart;
     facts.m_bRest = framed.m_bRest;
     facts.m_eKeyword = KeywordOf(text.c_str());
@@ -233,8 +227,7 @@ void CServerConnection::ApplyCommandReply(const std::string& text, const CReplyF
             // A single STATUS finds its link by the job ID.
             const int index = FindLinkByID(facts.m_iJobID);
             if (index < 0) break;
-            ApplyReport(*m_pMainDialog->Links()[index], facts.m_iJobID,
-                        ReadNumber(WordAt(text, 4).c_str()), WordAt(text, 5), WordAt(text, 6));
+            ApplyStatusReport(*m_pMainDialog->Links()[index], text, facts);
             break;
         }
         default:
@@ -249,13 +242,12 @@ void CServerConnection::BatchReplyStep(const std::string& text, const CReplyFact
     // Answered with an error text: the batch ends rather than waiting for good.
     if (facts.m_eKeyword == EKeyword::None || request.m_iLink < 0 ||
         request.m_iLink >= static_cast<int>(links.size())) {
-        EndBatch();
+        EndRequest();
         return;
     }
     CLink& link = *links[request.m_iLink];
     if (request.m_eKind == ERequest::Status) {
-        ApplyReport(link, facts.m_iJobID, ReadNumber(WordAt(text, 4).c_str()), WordAt(text, 5),
-                    WordAt(text, 6));
+        ApplyStatusReport(link, text, facts);
         m_iUpdate = request.m_iLink + 1;
         SendUpdate();
         return;
@@ -280,9 +272,10 @@ void CServerConnection::ApplyReport(CLink& link, int id, int size, std::string s
     }
 }
 
-void CServerConnection::EndBatch() {
-    m_bTransmitting = false;
-    m_bBusy = false;
+void CServerConnection::ApplyStatusReport(CLink& link, const std::string& text,
+                                          const CReplyFacts& facts) {
+    ApplyReport(link, facts.m_iJobID, ReadNumber(WordAt(text, 4).c_str()), WordAt(text, 5),
+                WordAt(text, 6));
 }
 
 std::string CServerConnection::WordAt(const std::string& reply, int index) {

@@ -41,7 +41,7 @@ class CQtSocket : public ISocket {
 public:
     static constexpr int kErrorHostNotFound = 11001;
     static constexpr int kErrorLookupFailed = 11002;
-    static constexpr int kErrorBadPort = 10049;
+    static constexpr int kErrorBadPort = ::kErrorBadPort;
 
     explicit CQtSocket(ISocketEvents& events);
     ~CQtSocket() override;
