@@ -44,7 +44,7 @@ void CAutoUpdate::Tick() {
     if (!m_idleSince) {
         m_idleSince = now;
     }
-    if (m_bDueNow || now - *m_idleSince >= m_iPauseMs) {
+    if (m_bDueNow || now - *m_idleSince >= kPauseMs) {
         m_bDueNow = false;
         m_idleSince.reset();
         // The batch may end at once (no unfinished link): the next tick sees the connection

@@ -33,9 +33,8 @@ public:
 
     void SetEnabled(bool on);
     bool IsEnabled() const { return m_bEnabled; }
-    // A clock of the test's own in place of the monotonic one, and another pause.
+    // A clock of the test's own in place of the monotonic one.
     void SetClock(Clock clock) { m_clock = std::move(clock); }
-    void SetPause(int ms) { m_iPauseMs = ms; }
 
     // One look at the connection: the timer calls it every kTickMs while the update is on.
     void Tick();
@@ -46,7 +45,6 @@ private:
     Clock m_clock;
     QElapsedTimer m_monotonic;
     QTimer m_timer;
-    int m_iPauseMs = kPauseMs;
     bool m_bEnabled = false;
     // Since when the connection has been seen idle without a batch of ours being started;
     // empty while it is busy or unavailable. A batch is due once it has been idle a pause.

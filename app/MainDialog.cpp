@@ -165,15 +165,23 @@ bool CMainDialog::OnInitDialog() {
     return true;
 }
 
+void CMainDialog::ShowConnectionState() {
+    m_strStatusText =
+        m_data.IsProxy() ? "Proxy" : (m_bConnected ? "Verbunden" : "Nicht verbunden");
+    m_btnConnect->setEnabled(!m_data.IsProxy());
+    UpdateData(false);
+}
+
 void CMainDialog::SetStatusText(int state) {
     if (state == 0) {
         // Each proxy request ends its own connection; that is no change the user must see,
         // and the button stays off in proxy mode.
-        m_strStatusText = m_data.IsProxy() ? "Proxy" : "Nicht verbunden";
         m_bConnected = false;
         m_btnConnect->setText(QStringLiteral("Verbinden"));
-        m_btnConnect->setEnabled(!m_data.IsProxy());
-    } else if (state == 1) {
+        ShowConnectionState();
+        return;
+    }
+    if (state == 1) {
         m_strStatusText = "Verbunden";
         m_bConnected = true;
         m_btnConnect->setText(QStringLiteral("Trennen"));

@@ -251,6 +251,10 @@ private:
     void OnAbout();
     void OnNoAction();
 
+    // The status line and the button as the connection stands: "Proxy" and disabled in
+    // proxy mode, else by the login itself (during an attempt the label reads "Trennen"
+    // while nothing is connected yet).
+    void ShowConnectionState();
     // The window is closing or has ended: long work under way (an export, an import) stops.
     bool IsEnding() const { return m_eLife == ELife::kClosing || m_eLife == ELife::kEnded; }
     // Saves and, when that worked or the user agrees to lose the changes, ends with
@@ -286,12 +290,10 @@ private:
     CNewLinkOptions NewLinkOptions() const;
     // Rows and stores after links were appended from index `first` on.
     void LinksAppended(std::size_t first);
-    // The text as the program holds a path in a message (from the file dialog's answer).
-    static std::string ChosenPathText(const CFileDialogResult& chosen);
     // Writes the selected links to the chosen file: serialised in slices between events,
     // written on a worker through a temporary file that replaces the file once complete.
-    // False when it failed (the user has been told) or the window ended meanwhile.
-    bool ExportToFile(const CFileDialogResult& chosen, EExportSelection which,
+    // A failure is told to the user.
+    void ExportToFile(const CFileDialogResult& chosen, EExportSelection which,
                       EExportFormat format);
 
     IFileDialogService& m_fileDialogs;

@@ -61,16 +61,7 @@ void CMainDialog::OnServerSettings() {
     } else {
         m_passwordKeeper->ServerChanged(before);
     }
-    if (m_data.IsProxy()) {
-        m_strStatusText = "Proxy";
-        m_btnConnect->setEnabled(false);
-    } else {
-        m_btnConnect->setEnabled(true);
-        // By the login itself, not the button's label: during an attempt the label reads
-        // "Trennen" while nothing is connected yet.
-        m_strStatusText = m_bConnected ? "Verbunden" : "Nicht verbunden";
-    }
-    UpdateData(false);
+    ShowConnectionState();
     StoresChanged();
 }
 
@@ -152,11 +143,7 @@ bool CMainDialog::PasswordReady() {
 }
 
 void CMainDialog::OnPasswordReady() {
-    if (m_strStatusText == WaitingForKeyring()) {
-        m_strStatusText =
-            m_data.IsProxy() ? "Proxy" : (m_bConnected ? "Verbunden" : "Nicht verbunden");
-        UpdateData(false);
-    }
+    if (m_strStatusText == WaitingForKeyring()) ShowConnectionState();
     m_connection.PasswordArrived();
 }
 

@@ -207,7 +207,7 @@ CSaveScheduler::EStep CMainDialog::SerializeLinksStep(std::vector<std::string>& 
 void CMainDialog::StoresChanged() {
     // Before the stores are read a save would replace them; once the window has ended
     // nothing more is written. Both files whole: the caller does not say what changed.
-    if (m_eLife == ELife::kRunning || m_eLife == ELife::kClosing) {
+    if (Journaling()) {
         m_saver->SettingsChanged();
         m_saver->LinksRewritten();
     }

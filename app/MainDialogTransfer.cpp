@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
@@ -35,7 +34,12 @@ constexpr std::size_t kExportSlice = 20000;
 constexpr double kReadShare = 0.3;
 
 std::string ErrorText(int error) {
-    return Text(std::strerror(error));
+    return Text(SystemErrorText(error).c_str());
+}
+
+// The text as the program holds a path in a message (from the file dialog's answer).
+std::string ChosenPathText(const CFileDialogResult& chosen) {
+    return chosen.m_bEncodable ? chosen.m_strPath : PathText(chosen.m_strNativePath);
 }
 
 std::string StoreRefusalText(const CStoreCommand& c) {
@@ -124,10 +128,6 @@ struct CImportJob {
 
 }  // namespace
 
-std::string CMainDialog::ChosenPathText(const CFileDialogResult& chosen) {
-    return chosen.m_bEncodable ? chosen.m_strPath : PathText(chosen.m_strNativePath);
-}
-
 void CMainDialog::RouteTransferCommands() {
     OnCommand(kCmdImportLinkFile, [this] { OnImportLinkFile(); });
     OnCommand(kCmdExport, [this] { OnExport(); });
@@ -171,7 +171,7 @@ void CMainDialog::OnExport() {
                  static_cast<EExportFormat>(m_exportDialog.m_iFormat));
 }
 
-bool CMainDialog::ExportToFile(const CFileDialogResult& chosen, EExportSelection which,
+void CMainDialog::ExportToFile(const CFileDialogResult& chosen, EExportSelection which,
                                EExportFormat format) {
     // The links as they stand when the writing begins; links captured meanwhile come after.
     const std::size_t count = m_links.size();
@@ -209,16 +209,14 @@ bool CMainDialog::ExportToFile(const CFileDialogResult& chosen, EExportSelection
         worker.join();
     }
     if (!finished || IsEnding()) {
-        return false;
+        return;
     }
     if (!result.m_bOk) {
         MessageBox(Format("Die Datei „%s“ konnte nicht geschrieben werden:\n%s\n\nEine bereits "
                           "vorhandene Datei dieses Namens ist unverändert.",
                           ChosenPathText(chosen), Text(result.m_strError.c_str())),
                    "Error", MB_OK | MB_ICONERROR);
-        return false;
     }
-    return true;
 }
 
 void CMainDialog::OnImportLinkFile() {
@@ -232,8 +230,9 @@ void CMainDialog::OnImportLinkFile() {
     CImportJob job;
     job.fd = ::open(chosen.m_strNativePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (job.fd < 0) {
+        const int error = errno;
         MessageBox(Format("Die Datei „%s“ konnte nicht geöffnet werden:\n%s",
-                          ChosenPathText(chosen), ErrorText(errno)),
+                          ChosenPathText(chosen), ErrorText(error)),
                    "Error", MB_OK | MB_ICONERROR);
         return;
     }
@@ -247,13 +246,11 @@ void CMainDialog::OnImportLinkFile() {
 
     // Every link of the file copies the download options as they are now; on Yes, with the
     // file's name as the directory. The settings stay as they were.
-    const std::string remembered = m_data.GetDownloadDir();
-    if (MessageBox(Text("Soll FileName als Downloadverzeichnis gewählt werden ?"), "Frage",
-                   MB_YESNO) == IDYES) {
-        m_data.SetDownloadDir(FileNameOfPath(ChosenPathText(chosen)));
-    }
+    const bool fileNameAsDir =
+        MessageBox(Text("Soll FileName als Downloadverzeichnis gewählt werden ?"), "Frage",
+                   MB_YESNO) == IDYES;
     job.options = NewLinkOptions();
-    m_data.SetDownloadDir(remembered);
+    if (fileNameAsDir) job.options.m_strDir = FileNameOfPath(ChosenPathText(chosen));
     if (IsEnding()) {
         return;  // the window ended while the question was open
     }

@@ -47,7 +47,6 @@ bool CProgressRunner::Run(const Step& step, const std::function<bool()>& stop) {
             bar->setMinimumWidth(260);
             layout->addWidget(bar);
             dialog->show();
-            m_bShown = true;
         }
         if (bar != nullptr) bar->setValue(static_cast<int>(fraction * kBarRange));
         QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents;

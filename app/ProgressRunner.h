@@ -27,11 +27,8 @@ public:
     // Calls `step` until it says kDone (true) or `stop` says true between two steps (false).
     bool Run(const Step& step, const std::function<bool()>& stop);
 
-    bool WasShown() const { return m_bShown; }
-
 private:
     QWidget* m_pOwner;
     QString m_strTitle;
     QString m_strLabel;
-    bool m_bShown = false;
 };

@@ -81,15 +81,19 @@ void CSaveScheduler::LinksChanged(const std::function<bool(std::string& records)
     Schedule();
 }
 
+void CSaveScheduler::HandPendingRecords() {
+    CJob job = CJob::Of(CJob::kRecords, m_links.m_tPendingSince);
+    job.m_records = std::move(m_links.m_pending);
+    Hand(std::move(job));
+    m_links.m_pending.clear();
+    m_links.m_tPendingSince = -1;
+}
+
 void CSaveScheduler::LinksRewritten() {
     if (m_target == nullptr || m_bOff) return;  // before the stores were read nothing changed
     // The records so far still go to the journal; after them it cannot follow the list.
-    if (!m_links.m_pending.empty()) {
-        Hand(CJob{CJob::kRecords, {}, std::move(m_links.m_pending), {}, m_links.m_tPendingSince});
-        m_links.m_pending.clear();
-        m_links.m_tPendingSince = -1;
-    }
-    Hand(CJob{CJob::kBreak});
+    if (!m_links.m_pending.empty()) HandPendingRecords();
+    Hand(CJob::Of(CJob::kBreak));
     m_links.m_bFullSaveNeeded = true;
     if (m_links.m_tUncoveredSince < 0) m_links.m_tUncoveredSince = Now();
     Schedule();
@@ -137,14 +141,15 @@ void CSaveScheduler::Tick() {
     if (m_bSettingsDirty) {
         m_bSettingsDirty = false;
         CSaveFile file;
-        if (m_sources.m_settings(file)) Hand(CJob{CJob::kSettings, std::move(file)});
+        if (m_sources.m_settings(file)) {
+            CJob job = CJob::Of(CJob::kSettings);
+            job.m_file = std::move(file);
+            Hand(std::move(job));
+        }
     }
     if (!m_links.m_pending.empty()) {
         m_links.m_nJournalBytes += m_links.m_pending.size();
-        m_figures.m_nRecordBytes += m_links.m_pending.size();
-        Hand(CJob{CJob::kRecords, {}, std::move(m_links.m_pending), {}, m_links.m_tPendingSince});
-        m_links.m_pending.clear();
-        m_links.m_tPendingSince = -1;
+        HandPendingRecords();
     }
     if (m_eFold == EFold::kIdle && FoldDue()) {
         StartFold();
@@ -157,7 +162,7 @@ void CSaveScheduler::Tick() {
 void CSaveScheduler::StartFold() {
     // From here on the slices serialise the list; the save thread keeps every record made
     // from now on for the journal that follows the new links.dat.
-    Hand(CJob{CJob::kBeginFold});
+    Hand(CJob::Of(CJob::kBeginFold));
     m_links.m_bFullSaveNeeded = false;
     m_eFold = EFold::kBuilding;
     m_tFoldBegan = Now();
@@ -179,12 +184,15 @@ void CSaveScheduler::ContinueFold(unsigned generation) {
             // Let the window handle its events before the next slice.
             QTimer::singleShot(0, this, [this, generation] { ContinueFold(generation); });
             return;
-        case EStep::kWhole:
+        case EStep::kWhole: {
             m_eFold = EFold::kWriting;
             m_links.m_nHandedSinceFold = 0;
-            Hand(CJob{CJob::kFold, {}, {}, std::move(m_foldPieces), m_tFoldBegan});
+            CJob job = CJob::Of(CJob::kFold, m_tFoldBegan);
+            job.m_pieces = std::move(m_foldPieces);
+            Hand(std::move(job));
             m_foldPieces.clear();
             return;
+        }
         case EStep::kListReset:
             // The journal holds the reset; a full save may begin again later.
             m_eFold = EFold::kIdle;

@@ -46,7 +46,6 @@ public:
         double m_dUiSeconds = 0;           // on the UI thread: records, hand-overs, slices
         double m_dLongestWaitSeconds = 0;  // from a change to the disk holding it
         std::uint64_t m_nFullSaves = 0;
-        std::uint64_t m_nRecordBytes = 0;  // journal records handed to the save thread
     };
 
     static constexpr int kFirstDelayMs = 100;
@@ -74,7 +73,6 @@ public:
     // (model/JournalFile.h), and how long links.dat is. Nothing is saved before.
     void Start(std::unique_ptr<ISaveTarget> target, const CJournalFile::CStart& start,
                std::uint64_t linksBytes);
-    bool Started() const { return m_target != nullptr; }
 
     // The settings changed: data.ini is written soon.
     void SettingsChanged();
@@ -117,6 +115,13 @@ private:
         std::string m_records;              // kRecords
         std::vector<std::string> m_pieces;  // kFold
         qint64 m_tOldest = -1;              // the oldest change it holds (m_clock, ms)
+
+        static CJob Of(EKind kind, qint64 oldest = -1) {
+            CJob job;
+            job.m_eKind = kind;
+            job.m_tOldest = oldest;
+            return job;
+        }
     };
     struct CDone {
         CJob::EKind m_eKind = CJob::kRecords;
@@ -144,6 +149,8 @@ private:
     void ContinueFold(unsigned generation);
     bool FoldDue() const;
     void Hand(CJob job);
+    // The journal records gathered so far, to the save thread.
+    void HandPendingRecords();
     void TakeFinished();
     void Absorb(const CDone& done);
     void Report(const CSaveResult& result);

@@ -2,13 +2,13 @@
 #include "app/SaveTarget.h"
 
 CFileSaveTarget::CFileSaveTarget(std::string linksPath, std::string journalPath,
-                                 const CJournalFile::CStart& start, bool flushToDisk)
-    : m_journal(std::move(linksPath), std::move(journalPath), flushToDisk), m_bFlush(flushToDisk) {
+                                 const CJournalFile::CStart& start)
+    : m_journal(std::move(linksPath), std::move(journalPath)) {
     m_journal.Start(start);
 }
 
 CSaveResult CFileSaveTarget::WriteSettings(const CSaveFile& file) {
-    return WriteFileAtomically(file.path, file.bytes, m_bFlush);
+    return WriteFileAtomically(file.path, file.bytes);
 }
 
 CSaveResult CFileSaveTarget::AppendRecords(std::string_view records, bool& written) {

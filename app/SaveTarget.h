@@ -32,9 +32,8 @@ public:
 // The real files: data.ini through WriteFileAtomically, the list through a CJournalFile.
 class CFileSaveTarget : public ISaveTarget {
 public:
-    // `flushToDisk` false only for measurements.
     CFileSaveTarget(std::string linksPath, std::string journalPath,
-                    const CJournalFile::CStart& start, bool flushToDisk = true);
+                    const CJournalFile::CStart& start);
 
     CSaveResult WriteSettings(const CSaveFile& file) override;
     CSaveResult AppendRecords(std::string_view records, bool& written) override;
@@ -44,5 +43,4 @@ public:
 
 private:
     CJournalFile m_journal;
-    bool m_bFlush;
 };
