@@ -20,7 +20,7 @@ void CClientApp::SetUpApplication(QApplication& app, QTranslator& qtTranslator) 
     QApplication::setApplicationVersion(QStringLiteral("2.0"));
     // The name of the installed menu entry (and of its icon): Wayland desktops match the
     // window to its entry by it, and the desktop's notices name it.
-    QApplication::setDesktopFileName(QStringLiteral("org.kavex.client"));
+    QApplication::setDesktopFileName(QStringLiteral(KAVEX_APP_ID));
     QApplication::setWindowIcon(CResources::LoadIcon(128));
     // Without the translation the standard buttons read "&Yes", "&No", "Cancel".
     if (qtTranslator.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -3,10 +3,12 @@
 # its control fields and its file list: the package's name, version, architecture and
 # section; dependencies on every library the programs link (Qt 6, qtkeychain, the C++
 # runtime) and on Qt's German texts; the installed tree under /usr with stripped programs.
-# Usage: deb_package_test.sh <build folder>
+# Usage: deb_package_test.sh <build folder> <app id>
 set -euo pipefail
 BUILD="$(cd "$1" && pwd)"
-ID=org.kavex.client
+ID="$2"
+# shellcheck source=expected_files.sh
+. "$(dirname "$0")/expected_files.sh"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "deb: $*"; exit 1; }
@@ -46,13 +48,7 @@ echo "deb: Recommends: $(field Recommends)"
 
 dpkg-deb -c "$deb" | awk '{print $1, $6}' >"$WORK/listing"
 awk '$1 !~ /^d/ {print $2}' "$WORK/listing" | sort >"$WORK/files"
-{
-  echo ./usr/bin/kavex-client
-  echo ./usr/bin/kavex-sim
-  echo "./usr/share/applications/$ID.desktop"
-  for s in 128 16 256 32 48 64; do echo "./usr/share/icons/hicolor/${s}x$s/apps/$ID.png"; done
-  echo "./usr/share/metainfo/$ID.metainfo.xml"
-} | sort >"$WORK/expected"
+expected_files ./usr "$ID" >"$WORK/expected"
 diff -u "$WORK/expected" "$WORK/files" || fail "the package's files differ from the list above"
 grep -q '^-rwxr-xr-x ./usr/bin/kavex-client$' "$WORK/listing" || fail "kavex-client is not 0755"
 

@@ -3,23 +3,19 @@
 # what lands there: the two programs, the menu entry, the icon in every hicolor size it
 # names and the metainfo file, nothing else; that the entry starts the installed program
 # with the installed icon; and that desktop-file-validate and appstreamcli accept the entry
-# and the metainfo. Usage: install_tree_test.sh <build folder>
+# and the metainfo. Usage: install_tree_test.sh <build folder> <app id>
 set -euo pipefail
 BUILD="$1"
-ID=org.kavex.client
+ID="$2"
+# shellcheck source=expected_files.sh
+. "$(dirname "$0")/expected_files.sh"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "install: $*"; exit 1; }
 
 cmake --install "$BUILD" --prefix "$WORK/usr" >/dev/null
 (cd "$WORK/usr" && find . -type f | sort) >"$WORK/files"
-{
-  echo ./bin/kavex-client
-  echo ./bin/kavex-sim
-  echo "./share/applications/$ID.desktop"
-  for s in 128 16 256 32 48 64; do echo "./share/icons/hicolor/${s}x$s/apps/$ID.png"; done
-  echo "./share/metainfo/$ID.metainfo.xml"
-} | sort >"$WORK/expected"
+expected_files . "$ID" >"$WORK/expected"
 diff -u "$WORK/expected" "$WORK/files" || fail "the installed files differ from the list above"
 echo "install: $(wc -l <"$WORK/files") files, as expected"
 
