@@ -3,7 +3,8 @@
 #   run    building and running the client (scripts/run.sh)
 #   test   all of run, plus the tests, benchmarks and fuzzers (scripts/test.sh)
 #   fuzz   building and running the fuzz targets alone (scripts/fuzz.sh)
-#   ci     all of test, plus what only the CI run needs (.ci/run)
+#   ci     all of test, plus what only the CI run needs (.ci/run; its line below is empty
+#          as long as CI needs nothing more)
 # Safe to run again: it only installs what is missing, and says which. As root it runs
 # apt-get; otherwise it uses sudo only when that works without a password prompt, and else
 # prints the command to run as root and ends with status 1.

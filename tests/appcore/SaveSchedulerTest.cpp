@@ -343,7 +343,6 @@ TEST(SaveScheduler, FlushNowWaitsForTheWorkHandedOverThenWritesBothWhole) {
     f.shared.delayMs = 200;
     f.list.items = {1, 2, 3};
     Change(*f.scheduler, "r1;");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.shared.Calls().empty() || true; }, 100));
     QTest::qWait(30);  // the append is with the save thread now
     Change(*f.scheduler, "r2;");
     f.list.settings = "s2";

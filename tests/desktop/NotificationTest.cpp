@@ -61,13 +61,6 @@ public slots:
         m_calls.push_back({appName, icon, summary, body, hints});
         return static_cast<uint>(m_calls.size());
     }
-    void CloseNotification(uint) {}
-    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
-        vendor = QStringLiteral("kavex-test");
-        version = QStringLiteral("1");
-        specVersion = QStringLiteral("1.2");
-        return QStringLiteral("recorder");
-    }
 
 private:
     QStringList m_capabilities;

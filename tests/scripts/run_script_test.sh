@@ -81,8 +81,9 @@ wait_for_window() {
   WIN="$CLIENT_WIN"
 }
 
+RUN_ENDS_LATE="run.sh did not end within 10 s of the client's end"
 wait_for_run_end() {
-  wait_for_end "$RUN_PID" "run.sh did not end within 10 s of the client's end"
+  wait_for_end "$RUN_PID" "$RUN_ENDS_LATE"
   RUN_RC="$END_RC"
   RUN_PID=""
 }
@@ -100,8 +101,9 @@ expect_stores_in() {
 }
 
 close_and_wait() {
-  /usr/bin/python3 "$HERE/../smoke/close_window.py" "$WIN"
-  wait_for_run_end
+  close_client_window "$RUN_PID" "$WIN" "$RUN_ENDS_LATE"
+  RUN_RC="$CLIENT_RC"
+  RUN_PID=""
   [ "$RUN_RC" -eq 0 ] || fail "run.sh ended with $RUN_RC"
 }
 

@@ -16,12 +16,13 @@ wait_for_client_window() {
   fail "no mapped window 'Kavex Client'"
 }
 
-# close_client_window <pid> <window>: sends the close request (WM_DELETE_WINDOW) and waits
-# up to 10 s for the process to end; sets CLIENT_RC to its exit status.
+# close_client_window <pid> <window> [message]: sends the close request (WM_DELETE_WINDOW)
+# and waits up to 10 s for the process to end; sets CLIENT_RC to its exit status. Fails with
+# the message when it still runs.
 close_client_window() {
-  local pid="$1" win="$2"
+  local pid="$1" win="$2" message="${3:-the client did not end after the close request}"
   /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../smoke/close_window.py" "$win"
-  wait_for_end "$pid" "the client did not end after the close request"
+  wait_for_end "$pid" "$message"
   CLIENT_RC="$END_RC"
 }
 
