@@ -70,6 +70,12 @@ bool CArchiveReader::ReadInt(int& value) {
     return true;
 }
 
+bool CArchiveReader::ReadByte(std::uint8_t& value) {
+    if (Remaining() < 1) return false;
+    value = static_cast<std::uint8_t>(m_bytes[m_nPos++]);
+    return true;
+}
+
 bool CArchiveReader::ReadWord(std::uint16_t& value) {
     if (Remaining() < 2) return false;
     const auto* p = reinterpret_cast<const unsigned char*>(m_bytes.data() + m_nPos);
@@ -107,8 +113,9 @@ bool CArchiveReader::ReadStringSpan(std::string_view& span) {
         m_nPos = start;
         return false;
     };
-    if (Remaining() < 1) return false;
-    std::size_t n = static_cast<unsigned char>(m_bytes[m_nPos++]);
+    std::uint8_t first = 0;
+    if (!ReadByte(first)) return false;
+    std::size_t n = first;
     if (n == 0xFF) {
         std::uint16_t w;
         if (!ReadWord(w)) return fail();

@@ -55,6 +55,7 @@ public:
     explicit CArchiveReader(std::string_view bytes) : m_bytes(bytes) {}
 
     bool ReadInt(int& value);
+    bool ReadByte(std::uint8_t& value);
     bool ReadWord(std::uint16_t& value);
     bool ReadDWord(std::uint32_t& value);
     // Also false for the prefix 0xFF 0xFFFE, which marks wide text this program never writes.

@@ -70,10 +70,9 @@ void PutText(std::string& out, CArchiveWriter& ar, const std::string& text) {
     ar.WriteString(text);
 }
 
-bool GetText(CArchiveReader& ar, std::string_view body, std::string& text) {
-    const std::size_t at = body.size() - ar.Remaining();
-    if (ar.Remaining() < 1 || !ar.Skip(1)) return false;
-    const auto code = static_cast<std::uint8_t>(body[at]);
+bool GetText(CArchiveReader& ar, std::string& text) {
+    std::uint8_t code = 0;
+    if (!ar.ReadByte(code)) return false;
     if (code == kTextFollows) return ar.ReadString(text);
     if (code > std::size(kCommonTexts)) return false;
     text = kCommonTexts[code - 1];
@@ -89,10 +88,9 @@ void PutSmallInt(std::string& out, CArchiveWriter& ar, int value) {
     ar.WriteInt(value);
 }
 
-bool GetSmallInt(CArchiveReader& ar, std::string_view body, int& value) {
-    const std::size_t at = body.size() - ar.Remaining();
-    if (ar.Remaining() < 1 || !ar.Skip(1)) return false;
-    const auto code = static_cast<std::uint8_t>(body[at]);
+bool GetSmallInt(CArchiveReader& ar, int& value) {
+    std::uint8_t code = 0;
+    if (!ar.ReadByte(code)) return false;
     if (code == kIntFollows) return ar.ReadInt(value);
     if (code > 1) return false;
     value = code;
@@ -166,10 +164,9 @@ bool Apply(std::string_view body, CLinkArray& links) {
         case CJournal::kLinkChanged: {
             int id = 0, size = 0, reget = 0;
             std::string status, error;
-            const std::string_view payload = body.substr(1);
             if (!ar.ReadDWord(index) || !ar.ReadInt(id) || !ar.ReadInt(size) ||
-                !GetText(ar, payload, status) || !GetText(ar, payload, error) ||
-                !GetSmallInt(ar, payload, reget) || ar.Remaining() != 0 || index >= links.size()) {
+                !GetText(ar, status) || !GetText(ar, error) || !GetSmallInt(ar, reget) ||
+                ar.Remaining() != 0 || index >= links.size()) {
                 return false;
             }
             CLink& link = *links[index];
