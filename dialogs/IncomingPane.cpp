@@ -50,9 +50,8 @@ QString CIncomingPane::DisplayLine(std::size_t line) const {
 
 std::size_t CIncomingPane::LineCost(std::size_t line) const {
     // DisplayLine's length: each byte of a log line is one character.
-    const std::size_t length = IsNote(line)
-                                   ? static_cast<std::size_t>(m_strNote.size())
-                                   : std::min(m_log.Line(line - 1).size(), kMaxLineChars);
+    const std::size_t length = IsNote(line) ? static_cast<std::size_t>(m_strNote.size())
+                                            : std::min(m_log.Line(line - 1).size(), kMaxLineChars);
     return kLineBytes + 2 * length;
 }
 
@@ -80,7 +79,8 @@ int CIncomingPane::ToPage(const CPagePos& pos) const {
     const QTextDocument* doc = m_view.document();
     if (!HasPage() || pos.m_nLine < m_page.m_nFirst) return 0;
     if (pos.m_nLine >= m_page.m_nEnd) return doc->characterCount() - 1;
-    const QTextBlock block = doc->findBlockByNumber(static_cast<int>(pos.m_nLine - m_page.m_nFirst));
+    const QTextBlock block =
+        doc->findBlockByNumber(static_cast<int>(pos.m_nLine - m_page.m_nFirst));
     return block.position() + std::min(pos.m_iColumn, block.length() - 1);
 }
 
@@ -90,9 +90,10 @@ int CIncomingPane::Rows() const {
 }
 
 std::size_t CIncomingPane::TopLine() const {
-    const std::size_t top = HasPage() ? m_page.m_nFirst + static_cast<std::size_t>(std::max(
-                                                           0, m_view.verticalScrollBar()->value()))
-                                      : m_nKeptTop;
+    const std::size_t top =
+        HasPage() ? m_page.m_nFirst +
+                        static_cast<std::size_t>(std::max(0, m_view.verticalScrollBar()->value()))
+                  : m_nKeptTop;
     return std::clamp(top, DisplayFirst(), DisplayEnd() - 1);
 }
 

@@ -76,13 +76,12 @@ void CDesktopNotifier::Send(const CDesktopNotice& notice) {
         hints.insert(QStringLiteral("desktop-entry"), entry);
     }
     hints.insert(QStringLiteral("category"), notice.m_bError ? QStringLiteral("transfer.error")
-                                                          : QStringLiteral("transfer.complete"));
+                                                             : QStringLiteral("transfer.complete"));
     QDBusMessage call =
         QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
                                        QLatin1String(kInterface), QStringLiteral("Notify"));
     call << QGuiApplication::applicationDisplayName() << 0u << entry
-         << Win1252::ToQString(notice.m_strSummary) << body
-         << QStringList() << hints << -1;
+         << Win1252::ToQString(notice.m_strSummary) << body << QStringList() << hints << -1;
     // The answer (the notice's number) is of no use here; an error answer is dropped.
     m_bus.send(call);
 }
