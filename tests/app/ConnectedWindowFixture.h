@@ -2,10 +2,13 @@
 // proxy) with bytes and events, and reads what the window sent, showed and changed.
 #pragma once
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,15 +16,54 @@
 #include "WindowFixture.h"
 #include "platform/ListCtrl.h"
 #include "tests/net/Fakes.h"
+#include "tests/support/DialogActions.h"
 #include "tests/support/MainWindowHelpers.h"
 
 class ConnectedWindowTest : public WindowTest {
 protected:
+    // The menu commands of the settings and the external programs.
+    static constexpr int kCmdFtp = 40001;
+    static constexpr int kCmdTelnet = 40002;
+    static constexpr int kCmdServer = 40003;
+    static constexpr int kCmdDownload = 40004;
+    static constexpr int kCmdPassword = 40005;
+    static constexpr int kCmdPrograms = 40011;
+
     // As Run, with the window's sockets made by m_sockets.
     int RunScripted(const std::function<void(CMainDialog&)>& act) {
         CMainDialog dlg(m_boxes, m_files, m_passwords, m_sockets);
         dlg.SetStartDir(Dir());
         return RunActing(dlg, act, 20000);
+    }
+
+    // Lets `act` work on `dlg` once the command has opened it; a dialog `act` leaves open is
+    // ended with -2, so no case can hang.
+    static void WithDialog(CMainDialog& w, CDialog& dlg, int command,
+                           const std::function<void()>& act) {
+        ActOnDialog(dlg, act);
+        w.MenuAction(command)->trigger();
+    }
+
+    // The server dialog confirmed with these fields (the others as shown).
+    void ConfirmServer(CMainDialog& w, const QString& server, const QString& user,
+                       const std::optional<QString>& password = std::nullopt,
+                       std::optional<bool> proxy = std::nullopt) {
+        WithDialog(w, w.m_serverDialog, kCmdServer, [&] {
+            Type(w.m_serverDialog, 1003, server);
+            Type(w.m_serverDialog, 1005, user);
+            if (password) Type(w.m_serverDialog, 1006, *password);
+            auto* box = w.m_serverDialog.Item<QCheckBox>(1020);
+            if (proxy && box->isChecked() != *proxy) box->click();
+            Click(w.m_serverDialog, IDOK);
+        });
+    }
+    // "Pwd ändern" confirmed with `password` typed twice.
+    void ChangePassword(CMainDialog& w, const QString& password) {
+        WithDialog(w, w.m_passwordDialog, kCmdPassword, [&] {
+            Type(w.m_passwordDialog, 1008, password);
+            Type(w.m_passwordDialog, 1009, password);
+            Click(w.m_passwordDialog, IDOK);
+        });
     }
 
     // A message as it travels: the text and its NUL.

@@ -11,24 +11,20 @@
 
 namespace {
 
-void SetField(CDialog& d, int id, const QString& text) {
-    d.Item<QLineEdit>(id)->setText(text);
-}
-
 class JobDialogsTest : public ConnectedWindowTest {
 protected:
     // Opens the LGET dialog, fills the fields given (id, text) and presses OK.
     void Lget(CMainDialog& w, std::vector<std::pair<int, QString>> fields) {
         WhenModal<CLgetDialog>([fields](CLgetDialog& d) {
-            for (const auto& [id, text] : fields) SetField(d, id, text);
+            for (const auto& [id, text] : fields) Type(d, id, text);
             d.Item<QPushButton>(IDOK)->click();
         });
         w.MenuAction(40021)->trigger();
     }
     void Store(CMainDialog& w, const QString& fileName, const QString& codeInfo) {
         WhenModal<CStoreDialog>([=](CStoreDialog& d) {
-            SetField(d, CStoreDialog::kIdFileName, fileName);
-            SetField(d, CStoreDialog::kIdCodeInfo, codeInfo);
+            Type(d, CStoreDialog::kIdFileName, fileName);
+            Type(d, CStoreDialog::kIdCodeInfo, codeInfo);
             d.Item<QPushButton>(IDOK)->click();
         });
         w.MenuAction(40026)->trigger();
@@ -83,16 +79,16 @@ TEST_F(JobDialogsTest, LgetWithoutAUrlAsksForOneAndKeepsTheOtherValues) {
         NewlySent();
         NewBoxes();
         WhenModal<CLgetDialog>([&](CLgetDialog& d) {
-            SetField(d, CLgetDialog::kIdDepth, "3");
+            Type(d, CLgetDialog::kIdDepth, "3");
             d.Item<QPushButton>(IDOK)->click();
             EXPECT_TRUE(d.isVisible());
             EXPECT_EQ(NewBoxes(), std::vector<std::string>{IMessageBoxService::ApplicationName() +
                                                            ": Bitte Url eingeben!"});
-            SetField(d, CLgetDialog::kIdDepth, "drei");
+            Type(d, CLgetDialog::kIdDepth, "drei");
             d.Item<QPushButton>(IDOK)->click();
             EXPECT_TRUE(d.isVisible()) << "not a whole number";
             EXPECT_EQ(NewBoxes().size(), 1u);
-            SetField(d, CLgetDialog::kIdDepth, "3");
+            Type(d, CLgetDialog::kIdDepth, "3");
             d.Item<QPushButton>(IDCANCEL)->click();
         });
         w.MenuAction(40021)->trigger();

@@ -40,19 +40,6 @@ protected:
         ASSERT_TRUE(QDir().mkdir(m_start));
     }
 
-    std::string StartPath(const char* name) const {
-        return QFile::encodeName(QDir(m_start).filePath(QLatin1String(name))).toStdString();
-    }
-    void WriteStore(const char* name, const std::string& bytes) const {
-        QFile f(QDir(m_start).filePath(QLatin1String(name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    }
-    std::string ReadStore(const char* name) const {
-        QFile f(QDir(m_start).filePath(QLatin1String(name)));
-        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<missing>";
-    }
-
     // Runs the whole program in the start folder; `act` runs once the window's modal loop
     // runs. Returns the exit status. A program that does not end fails the test.
     int RunProgram(const std::function<void(CMainDialog&)>& act) {
@@ -89,7 +76,7 @@ protected:
 // ever running, and links.dat holds the links that were read.
 TEST_F(ProgramEndWindowTest, DuringTheDamagedStoreBoxAtStart) {
     const std::string three = LinksBytes(ThreeLinks());
-    WriteStore("links.dat", three.substr(0, three.size() - 5));
+    Write("start/links.dat", three.substr(0, three.size() - 5));
     m_boxes.WhileOpen(TerminateAndWait);
     bool windowRan = false;
     EXPECT_EQ(RunProgram([&](CMainDialog&) { windowRan = true; }), 0);
@@ -98,14 +85,14 @@ TEST_F(ProgramEndWindowTest, DuringTheDamagedStoreBoxAtStart) {
     EXPECT_NE(m_boxes.Boxes()[0].m_strText.find("2 von 3 Links"), std::string::npos);
     CLinkArray two = ThreeLinks();
     two.pop_back();
-    EXPECT_EQ(ReadStore("links.dat"), LinksBytes(two));
-    EXPECT_EQ(ReadStore("data.ini"), DefaultSettingsBytes());
+    EXPECT_EQ(Read("start/links.dat"), LinksBytes(two));
+    EXPECT_EQ(Read("start/data.ini"), DefaultSettingsBytes());
 }
 
 // "reset Liste " asks; the signal answers: the list stays, in memory and on disk.
 TEST_F(ProgramEndWindowTest, DuringTheResetQuestion) {
     const std::string three = LinksBytes(ThreeLinks());
-    WriteStore("links.dat", three);
+    Write("start/links.dat", three);
     m_boxes.WhileOpen(TerminateAndWait);
     m_boxes.Answer(IDYES);  // what the user would have clicked, too late
     std::size_t linksAfter = 0;
@@ -117,7 +104,7 @@ TEST_F(ProgramEndWindowTest, DuringTheResetQuestion) {
     EXPECT_EQ(linksAfter, 3u);
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
     EXPECT_EQ(m_boxes.Boxes()[0].m_uType, MB_YESNO);
-    EXPECT_EQ(ReadStore("links.dat"), three);
+    EXPECT_EQ(Read("start/links.dat"), three);
 }
 
 // A dialog of our own runs modally (the about box): it closes, and the program ends.
@@ -133,7 +120,7 @@ TEST_F(ProgramEndWindowTest, DuringADialog) {
               }),
               0);
     EXPECT_TRUE(aboutOpen);
-    EXPECT_EQ(ReadStore("links.dat"), std::string("\0\0", 2));
+    EXPECT_EQ(Read("start/links.dat"), std::string("\0\0", 2));
 }
 
 // The save at close failed and the window asks whether to end anyway: a signal then is not

@@ -6,9 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
-
-#include <optional>
 
 #include "ConnectedWindowFixture.h"
 #include "model/PasswordStore.h"
@@ -17,13 +14,6 @@
 
 namespace {
 
-constexpr int kCmdServer = 40003;
-constexpr int kCmdDownload = 40004;
-constexpr int kCmdPassword = 40005;
-constexpr int kCmdPrograms = 40011;
-constexpr int kCmdFtp = 40001;
-constexpr int kCmdTelnet = 40002;
-
 const QString kWaiting = QStringLiteral("Warte auf den Schlüsselbund …");
 const char kCannotStore[] = "kann nicht sicher gespeichert werden";
 const char kQuestion[] =
@@ -31,62 +21,11 @@ const char kQuestion[] =
 
 class SettingsWindowTest : public ConnectedWindowTest {
 protected:
-    // Lets `act` work on `dlg` once the command has opened it; a dialog `act` leaves open is
-    // ended with -2, so no case can hang.
-    static void WithDialog(CMainDialog& w, CDialog& dlg, int command,
-                           const std::function<void()>& act) {
-        QTimer::singleShot(0, &dlg, [&] {
-            act();
-            if (dlg.isVisible()) {
-                dlg.EndDialog(-2);
-            }
-        });
-        w.MenuAction(command)->trigger();
-    }
-    static void Type(const CDialog& dlg, int id, const QString& text) {
-        dlg.Item<QLineEdit>(id)->setText(text);
-    }
-    static void Click(const CDialog& dlg, int id) { dlg.Item<QAbstractButton>(id)->click(); }
-
-    // The server dialog confirmed with these fields (the others as shown).
-    void ConfirmServer(CMainDialog& w, const QString& server, const QString& user,
-                       const std::optional<QString>& password = std::nullopt,
-                       std::optional<bool> proxy = std::nullopt) {
-        WithDialog(w, w.m_serverDialog, kCmdServer, [&] {
-            Type(w.m_serverDialog, 1003, server);
-            Type(w.m_serverDialog, 1005, user);
-            if (password) Type(w.m_serverDialog, 1006, *password);
-            auto* box = w.m_serverDialog.Item<QCheckBox>(1020);
-            if (proxy && box->isChecked() != *proxy) box->click();
-            Click(w.m_serverDialog, IDOK);
-        });
-    }
-    void ChangePassword(CMainDialog& w, const QString& password) {
-        WithDialog(w, w.m_passwordDialog, kCmdPassword, [&] {
-            Type(w.m_passwordDialog, 1008, password);
-            Type(w.m_passwordDialog, 1009, password);
-            Click(w.m_passwordDialog, IDOK);
-        });
-    }
-
-    // The record of a user of `server`, with no password, the proxy at 127.0.0.1:3128
-    // when `proxy` is set.
-    static CData Settings(const std::string& server, const std::string& user, bool proxy = false) {
-        CData data;
-        data.SetServer(server, 5560, user, "", proxy, "127.0.0.1", proxy ? 3128 : 8080);
-        return data;
-    }
-    // data.ini as the record would write it: field 2 always empty.
-    static std::string FileOf(const CData& data) {
-        std::string bytes;
-        EXPECT_TRUE(SettingsToBytes(data, bytes));
-        return bytes;
-    }
     // Writes data.ini for that user, and the password the store keeps for them.
-    CData WriteSettings(const std::string& server, const std::string& user, const std::string& kept,
-                        bool proxy = false) {
+    CData WriteAccount(const std::string& server, const std::string& user, const std::string& kept,
+                       bool proxy = false) {
         const CData data = Settings(server, user, proxy);
-        Write("data.ini", FileOf(data));
+        WriteSettings(data);
         m_passwords.m_kept[CPasswordKey::Of(data).Account()] = kept;
         return data;
     }
@@ -174,7 +113,7 @@ TEST_F(SettingsWindowTest, ConfirmedSettingsAreSavedSoonWithoutThePassword) {
         expected.SetServer("kavex.example", 5560, "anna", "", false, "127.0.0.1", 8080);
         expected.SetDownloadOptions("/srv/downloads", 9, 3, 5);
         expected.SetPrograms("x-terminal-emulator -e lftp", "");
-        EXPECT_TRUE(WaitFor([&] { return Read("data.ini") == FileOf(expected); }));
+        EXPECT_TRUE(WaitFor([&] { return Read("data.ini") == SettingsBytes(expected); }));
         EXPECT_TRUE(w.isVisible());
         EXPECT_TRUE(w.m_data.m_strPassword == "geheim");
         const std::vector<CFakePasswordStore::Stored> stored = {
@@ -217,7 +156,7 @@ TEST_F(SettingsWindowTest, NewDownloadOptionsGoToNewLinksOnly) {
 TEST_F(SettingsWindowTest, ProgramPathsStartFromTheStoredOnesAndChangeOnlyOnOk) {
     CData data;
     data.SetPrograms("/usr/bin/ftp", "/usr/bin/telnet");
-    Write("data.ini", FileOf(data));
+    WriteSettings(data);
     RunScripted([&](CMainDialog& w) {
         CProgramPathsDialog& d = w.m_programsDialog;
         m_files.Pick(QStringLiteral("/opt/my tools/lftp"));
@@ -242,7 +181,7 @@ TEST_F(SettingsWindowTest, ProgramPathsStartFromTheStoredOnesAndChangeOnlyOnOk) 
 }
 
 TEST_F(SettingsWindowTest, ChangedPasswordIsTheNextLoginsAndShownMaskedInTheServerDialog) {
-    const CData data = WriteSettings("127.0.0.1", "anna", "alt");
+    const CData data = WriteAccount("127.0.0.1", "anna", "alt");
     RunScripted([&](CMainDialog& w) {
         // Cancelled, or confirmed with a mismatch answered No: nothing changes.
         WithDialog(w, w.m_passwordDialog, kCmdPassword, [&] {
@@ -267,11 +206,11 @@ TEST_F(SettingsWindowTest, ChangedPasswordIsTheNextLoginsAndShownMaskedInTheServ
         EXPECT_TRUE(m_passwords.m_stored == stored);
         w.close();
     });
-    EXPECT_EQ(Read("data.ini"), FileOf(data));
+    EXPECT_EQ(Read("data.ini"), SettingsBytes(data));
 }
 
 TEST_F(SettingsWindowTest, LoginWaitsForAPasswordReadStillUnderWay) {
-    WriteSettings("127.0.0.1", "anna", "geheim");
+    WriteAccount("127.0.0.1", "anna", "geheim");
     m_passwords.m_bHoldLoads = true;
     RunScripted([&](CMainDialog& w) {
         ASSERT_EQ(m_passwords.m_loads, std::vector<std::string>{"anna@127.0.0.1:5560"});
@@ -305,7 +244,7 @@ TEST_F(SettingsWindowTest, LoginWaitsForAPasswordReadStillUnderWay) {
 }
 
 TEST_F(SettingsWindowTest, ProxyRequestWaitsForTheReadAndCarriesThePassword) {
-    WriteSettings("127.0.0.1", "anna", "geheim", true);
+    WriteAccount("127.0.0.1", "anna", "geheim", true);
     m_passwords.m_bHoldLoads = true;
     RunScripted([&](CMainDialog& w) {
         w.MenuAction(40012)->trigger();  // Users
@@ -328,7 +267,7 @@ TEST_F(SettingsWindowTest, ProxyRequestWaitsForTheReadAndCarriesThePassword) {
 }
 
 TEST_F(SettingsWindowTest, ThePasswordFollowsTheServerAndUserItBelongsTo) {
-    WriteSettings("alpha.example", "anna", "alpha-pw");
+    WriteAccount("alpha.example", "anna", "alpha-pw");
     m_passwords.m_kept["bert@alpha.example:5560"] = "bert-pw";
     RunScripted([&](CMainDialog& w) {
         ASSERT_TRUE(w.m_data.m_strPassword == "alpha-pw");
@@ -353,7 +292,7 @@ TEST_F(SettingsWindowTest, ThePasswordFollowsTheServerAndUserItBelongsTo) {
 }
 
 TEST_F(SettingsWindowTest, TheUsersEntryWinsOverALateRead) {
-    WriteSettings("127.0.0.1", "anna", "aus dem Schluesselbund");
+    WriteAccount("127.0.0.1", "anna", "aus dem Schluesselbund");
     m_passwords.m_bHoldLoads = true;
     RunScripted([&](CMainDialog& w) {
         // Opened and confirmed untouched while the read is still out: it still waits.
@@ -393,30 +332,25 @@ TEST_F(SettingsWindowTest, WithoutAKeyringThePasswordIsForTheSessionAndTheUserIs
         EXPECT_TRUE(NewlySent() == std::vector<std::string>{Msg("LOGIN anna zweites")});
         w.close();
     });
-    EXPECT_EQ(Read("data.ini"), FileOf(Settings("127.0.0.1", "anna")));
+    EXPECT_EQ(Read("data.ini"), SettingsBytes(Settings("127.0.0.1", "anna")));
 }
 
 TEST_F(SettingsWindowTest, OldPasswordInDataIniLeavesTheFileEvenWhenNoKeyringTakesIt) {
     // data.ini as an older program wrote it: user "anna", then the password in clear.
     const CData old = Settings("127.0.0.1", "anna");
-    std::string bytes = FileOf(old);
-    ASSERT_EQ(bytes.substr(0, 6), std::string("\x04"
-                                              "anna\0",
-                                              6));
-    bytes.replace(5, 1,
-                  std::string("\x06"
-                              "geheim",
-                              7));
-    Write("data.ini", bytes);
+    ASSERT_EQ(SettingsBytes(old).substr(0, 6), std::string("\x04"
+                                                           "anna\0",
+                                                           6));
+    Write("data.ini", OldSettingsBytes(old, "geheim"));
     m_passwords.m_bRefuse = true;
     RunScripted([&](CMainDialog& w) {
         EXPECT_TRUE(w.m_data.m_strPassword == "geheim");
         EXPECT_TRUE(WaitFor([&] { return BoxesWith(kCannotStore) == 1; }));
-        EXPECT_TRUE(WaitFor([&] { return Read("data.ini") == FileOf(old); }));
+        EXPECT_TRUE(WaitFor([&] { return Read("data.ini") == SettingsBytes(old); }));
         EXPECT_TRUE(m_passwords.m_loads.empty());
         w.close();
     });
-    EXPECT_EQ(Read("data.ini"), FileOf(old));
+    EXPECT_EQ(Read("data.ini"), SettingsBytes(old));
 }
 
 TEST_F(SettingsWindowTest, FtpAndTelnetStartTheStoredProgramOrOfferTheStandardOne) {

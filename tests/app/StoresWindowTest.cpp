@@ -14,6 +14,7 @@
 #include "app/ClientApp.h"
 #include "model/Journal.h"
 #include "platform/ListCtrl.h"
+#include "tests/support/MainWindowHelpers.h"
 
 namespace {
 
@@ -40,11 +41,6 @@ std::string OnDisk(const std::string& dir) {
     std::string bytes;
     LinksToBytes(list, bytes);
     return bytes;
-}
-
-QString Cell(const CMainDialog& w, int row, int column) {
-    const QAbstractItemModel* m = w.m_listCtrl->model();
-    return m->data(m->index(row, column)).toString();
 }
 
 }  // namespace
@@ -335,10 +331,8 @@ TEST_F(WindowTest, FailedSaveAtCloseSaysWhichFileAndWhyAndMayKeepTheWindowOpen) 
 TEST_F(WindowTest, ClearPasswordInAnOldDataIniMovesToThePasswordStore) {
     // The record as an older program wrote it: an empty user name (one byte), then the
     // password as a length-prefixed string.
-    std::string old = DefaultSettingsBytes();
-    ASSERT_EQ(old.substr(0, 2), std::string("\0\0", 2));
-    old.replace(1, 1, std::string("\x06geheim", 7));
-    Write("data.ini", old);
+    ASSERT_EQ(DefaultSettingsBytes().substr(0, 2), std::string("\0\0", 2));
+    Write("data.ini", OldSettingsBytes(CData(), "geheim"));
     Run([&](CMainDialog& w) {
         EXPECT_EQ(w.m_data.m_strPassword, "geheim");
         w.close();

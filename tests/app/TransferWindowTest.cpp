@@ -30,17 +30,13 @@ CLinkArray MixedLinks(std::size_t n) {
     return links;
 }
 
-void Tick(CExportDialog& d, int id) {
-    d.Item<QAbstractButton>(id)->click();
-}
-
 class TransferWindowTest : public ConnectedWindowTest {
 protected:
     // Runs "Exportieren" with the two choices and the file picked.
     void Export(CMainDialog& w, int whichId, int formatId, const QString& path) {
         WhenModal<CExportDialog>([=](CExportDialog& d) {
-            Tick(d, whichId);
-            Tick(d, formatId);
+            Click(d, whichId);
+            Click(d, formatId);
             d.Item<QPushButton>(IDOK)->click();
         });
         m_files.Pick(path);
@@ -58,14 +54,14 @@ TEST_F(TransferWindowTest, TheFirstExportShowsNothingTickedAndAsksForBothChoices
             EXPECT_EQ(d.RadioGroup(1028)->checkedButton(), nullptr);
             EXPECT_EQ(d.RadioGroup(1025)->buttons().size(), 3);
             EXPECT_EQ(d.RadioGroup(1028)->buttons().size(), 2);
-            Tick(d, 1025);
+            Click(d, 1025);
             d.Item<QPushButton>(IDOK)->click();
             EXPECT_TRUE(d.isVisible()) << "a choice is missing: the dialog stays";
             ASSERT_EQ(m_boxes.Boxes().size(), 1u);
             EXPECT_EQ(m_boxes.Boxes()[0].m_strText, "Bitte zuerst eine Auswahl treffen !");
             EXPECT_EQ(m_boxes.Boxes()[0].m_strTitle, IMessageBoxService::ApplicationName());
             EXPECT_EQ(m_boxes.Boxes()[0].m_uType, MB_OK);
-            Tick(d, 1029);
+            Click(d, 1029);
             d.Item<QPushButton>(IDOK)->click();
         });
         m_files.Cancel();

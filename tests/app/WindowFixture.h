@@ -1,10 +1,8 @@
-// What the main window tests share: a private start folder, the recording services, and a
-// way to run the window modally while a test acts on it.
+// What the main window tests share: a private start folder, the recording services, the bytes
+// of data.ini, and a way to run the window modally while a test acts on it.
 #pragma once
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -25,6 +23,7 @@
 #include "model/Stores.h"
 #include "platform/RecordingFileDialogService.h"
 #include "platform/RecordingMessageBoxService.h"
+#include "tests/support/EventLoopWaits.h"
 
 // Remembers what the window hands over and under which account; answers a load with what
 // `m_kept` holds for the account, at once, or later when `m_bHoldLoads` is set (then
@@ -103,12 +102,29 @@ protected:
         f.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
 
-    // A data.ini that holds `data`.
-    void WriteSettings(const CData& data) const {
-        std::string bytes;
-        ASSERT_TRUE(SettingsToBytes(data, bytes));
-        Write("data.ini", bytes);
+    // The record of a user of `server`, with no password, the proxy at 127.0.0.1:3128
+    // when `proxy` is set.
+    static CData Settings(const std::string& server, const std::string& user, bool proxy = false) {
+        CData data;
+        data.SetServer(server, 5560, user, "", proxy, "127.0.0.1", proxy ? 3128 : 8080);
+        return data;
     }
+    // data.ini as the record would write it: field 2, the password, always empty.
+    static std::string SettingsBytes(const CData& data) {
+        std::string bytes;
+        EXPECT_TRUE(SettingsToBytes(data, bytes));
+        return bytes;
+    }
+    // data.ini as an older program wrote it: the empty password field after the user field
+    // holds `password` in clear, length-prefixed. User and password are below 255 bytes, so
+    // each length is one byte.
+    static std::string OldSettingsBytes(const CData& data, const std::string& password) {
+        std::string bytes = SettingsBytes(data);
+        bytes.replace(1 + data.m_strUser.size(), 1, static_cast<char>(password.size()) + password);
+        return bytes;
+    }
+    // A data.ini that holds `data`.
+    void WriteSettings(const CData& data) const { Write("data.ini", SettingsBytes(data)); }
 
     // Runs a fresh window in the start folder; `act` runs once the modal loop runs and must
     // end the window (or the test does, after it). Returns DoModal's result.
@@ -127,25 +143,14 @@ protected:
     }
 
     // Lets the event loop run until `done` holds (or a generous bound passes).
-    static bool WaitFor(const std::function<bool()>& done) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return done();
-    }
+    static bool WaitFor(const std::function<bool()>& done) { return RunUntil(done, 10000); }
 
     static std::string LinksBytes(const CLinkArray& links) {
         std::string bytes;
         EXPECT_TRUE(LinksToBytes(links, bytes));
         return bytes;
     }
-    static std::string DefaultSettingsBytes() {
-        std::string bytes;
-        EXPECT_TRUE(SettingsToBytes(CData(), bytes));
-        return bytes;
-    }
+    static std::string DefaultSettingsBytes() { return SettingsBytes(CData()); }
 
     QTemporaryDir m_dir;
     CRecordingMessageBoxService m_boxes;

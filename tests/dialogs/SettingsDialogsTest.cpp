@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -20,6 +19,7 @@
 #include "platform/DataExchange.h"
 #include "platform/RecordingFileDialogService.h"
 #include "platform/RecordingMessageBoxService.h"
+#include "tests/support/DialogActions.h"
 
 namespace {
 
@@ -41,19 +41,10 @@ protected:
     // Runs the dialog modally with `act` acting on it; a dialog still open after `act` (a
     // failed ASSERT returned early) is ended with -2, so no case can hang.
     static int RunModal(CDialog& dlg, const std::function<void()>& act) {
-        QTimer::singleShot(0, &dlg, [&] {
-            act();
-            if (dlg.isVisible()) {
-                dlg.EndDialog(-2);
-            }
-        });
+        ActOnDialog(dlg, act);
         return dlg.DoModal();
     }
     static QLineEdit* Edit(const CDialog& dlg, int id) { return dlg.Item<QLineEdit>(id); }
-    static void Type(const CDialog& dlg, int id, const QString& text) {
-        Edit(dlg, id)->setText(text);
-    }
-    static void Click(const CDialog& dlg, int id) { dlg.Item<QAbstractButton>(id)->click(); }
 
     // The text of the last box, "" when none was shown since `seen`.
     std::string LastBoxSince(std::size_t seen) const {

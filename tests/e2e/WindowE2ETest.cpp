@@ -31,9 +31,7 @@ protected:
         CData data;
         data.SetServer("127.0.0.1", m_sim.ServerPort(), "anna", "", proxy, "127.0.0.1",
                        m_sim.ProxyPort());
-        std::string bytes;
-        ASSERT_TRUE(SettingsToBytes(data, bytes));
-        Write("data.ini", bytes);
+        WriteSettings(data);
         m_passwords.m_kept[CPasswordKey::Of(data).Account()] = "geheim";
     }
 

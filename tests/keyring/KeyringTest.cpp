@@ -2,13 +2,10 @@
 // with-keyring.sh): kept per server and user, still there for the next start, moved out of
 // an old data.ini, and never on disk in clear. And without any session bus: the user is
 // told, and nothing is written anywhere. Passwords are compared, never printed.
-#include <QCheckBox>
 #include <QDirIterator>
-#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <optional>
 
@@ -17,8 +14,6 @@
 #include "tests/support/EventLoopWaits.h"
 
 namespace {
-
-constexpr int kCmdServer = 40003;
 
 struct CStoreAnswer {
     bool done = false;
@@ -50,18 +45,6 @@ protected:
         CMainDialog dlg(m_boxes, m_files, store, m_sockets);
         dlg.SetStartDir(Dir());
         RunActing(dlg, act, 30000);
-    }
-
-    // The server dialog confirmed with server, user and password.
-    static void ConfirmServer(CMainDialog& w, const QString& user, const QString& password) {
-        CServerSettingsDialog& d = w.m_serverDialog;
-        QTimer::singleShot(0, &d, [&] {
-            d.Item<QLineEdit>(1005)->setText(user);
-            d.Item<QLineEdit>(1006)->setText(password);
-            d.Item<QPushButton>(IDOK)->click();
-            if (d.isVisible()) d.EndDialog(-2);
-        });
-        w.MenuAction(kCmdServer)->trigger();
     }
 
     // The connect button and the server's accept: what the login carried.
@@ -98,14 +81,6 @@ protected:
             }
         }
         return found;
-    }
-
-    static std::string SettingsFile(const std::string& user) {
-        CData data;
-        data.SetServer("127.0.0.1", 5560, user, "", false, "127.0.0.1", 8080);
-        std::string bytes;
-        EXPECT_TRUE(SettingsToBytes(data, bytes));
-        return bytes;
     }
 };
 
@@ -147,12 +122,13 @@ TEST_F(KeyringTest, PasswordSetInTheDialogIsTheNextStartsLoginAndOnNoFile) {
     {
         CKeychainPasswordStore store;
         RunOn(store, [&](CMainDialog& w) {
-            ConfirmServer(w, QStringLiteral("anna"), QString::fromStdString(secret));
+            ConfirmServer(w, QStringLiteral("127.0.0.1"), QStringLiteral("anna"),
+                          QString::fromStdString(secret));
             w.close();
         });
         ASSERT_TRUE(store.WaitForPendingWrites(10000));
     }
-    EXPECT_EQ(Read("data.ini"), SettingsFile("anna"));
+    EXPECT_EQ(Read("data.ini"), SettingsBytes(Settings("127.0.0.1", "anna")));
     EXPECT_TRUE(LookUp("anna@127.0.0.1:5560") == secret);
 
     // The client ends, and starts again.
@@ -164,23 +140,22 @@ TEST_F(KeyringTest, PasswordSetInTheDialogIsTheNextStartsLoginAndOnNoFile) {
         w.close();
     });
     EXPECT_TRUE(m_boxes.Boxes().empty());
-    EXPECT_EQ(Read("data.ini"), SettingsFile("anna"));
+    EXPECT_EQ(Read("data.ini"), SettingsBytes(Settings("127.0.0.1", "anna")));
     EXPECT_TRUE(FilesHolding(m_dir.path(), secret).isEmpty());
     EXPECT_TRUE(FilesHolding(QDir::homePath(), secret).isEmpty());
 }
 
 TEST_F(KeyringTest, PasswordInAnOldDataIniMovesIntoTheKeyring) {
     const std::string secret = "kvx-Alt-Geheim-3";
-    std::string old = SettingsFile("bert");
-    ASSERT_EQ(old.substr(0, 6), std::string("\x04"
-                                            "bert\0",
-                                            6));
-    old.replace(5, 1, "\x10" + secret);
-    Write("data.ini", old);
+    const CData old = Settings("127.0.0.1", "bert");
+    ASSERT_EQ(SettingsBytes(old).substr(0, 6), std::string("\x04"
+                                                           "bert\0",
+                                                           6));
+    Write("data.ini", OldSettingsBytes(old, secret));
     {
         CKeychainPasswordStore store;
         RunOn(store, [&](CMainDialog& w) {
-            EXPECT_TRUE(RunUntil([&] { return Read("data.ini") == SettingsFile("bert"); }));
+            EXPECT_TRUE(RunUntil([&] { return Read("data.ini") == SettingsBytes(old); }));
             w.close();
         });
         ASSERT_TRUE(store.WaitForPendingWrites(10000));
@@ -209,20 +184,22 @@ TEST_F(NoKeyringTest, WithoutASessionBusTheUserIsToldAndNothingIsWritten) {
     EXPECT_FALSE(Load(store, CPasswordKey{"anna", "h", 1}).ok);
 
     RunOn(store, [&](CMainDialog& w) {
-        ConfirmServer(w, QStringLiteral("anna"), QString::fromStdString(secret));
+        ConfirmServer(w, QStringLiteral("127.0.0.1"), QStringLiteral("anna"),
+                      QString::fromStdString(secret));
         EXPECT_TRUE(RunUntil([&] { return !m_boxes.Boxes().empty(); }));
         ASSERT_EQ(m_boxes.Boxes().size(), 1u);
         const CMessageBoxRequest& box = m_boxes.Boxes()[0];
         EXPECT_NE(box.m_strText.find("kann nicht sicher gespeichert werden"), std::string::npos);
         EXPECT_EQ(box.m_strText.find(secret), std::string::npos);
-        EXPECT_TRUE(RunUntil([&] { return Read("data.ini") == SettingsFile("anna"); }));
+        EXPECT_TRUE(RunUntil(
+            [&] { return Read("data.ini") == SettingsBytes(Settings("127.0.0.1", "anna")); }));
         // For this session it is the login's password all the same.
         EXPECT_TRUE(LoginSent(w) == Msg("LOGIN anna " + secret));
         w.close();
     });
     EXPECT_TRUE(store.WaitForPendingWrites(10000));
     EXPECT_EQ(m_boxes.Boxes().size(), 1u);
-    EXPECT_EQ(Read("data.ini"), SettingsFile("anna"));
+    EXPECT_EQ(Read("data.ini"), SettingsBytes(Settings("127.0.0.1", "anna")));
     EXPECT_TRUE(FilesHolding(m_dir.path(), secret).isEmpty());
     EXPECT_TRUE(FilesHolding(QDir::homePath(), secret).isEmpty());
 }
