@@ -22,11 +22,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +33,8 @@
 #include "model/Journal.h"
 #include "model/Stores.h"
 #include "sim/SimProcess.h"
+#include "tests/support/ClientProcess.h"
+#include "tests/support/FileBytes.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -48,13 +48,6 @@ constexpr auto kDurable = std::chrono::seconds(2);
 
 std::string UrlOf(int i) {
     return "http://example.invalid/kill/file" + std::to_string(i) + ".iso";
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 // The GET replies of the sim's log: which URL got which job ID, and when.
@@ -137,47 +130,27 @@ protected:
     void SetUp() override {
         const char* client = std::getenv("KAVEX_KILL_CLIENT");
         ASSERT_NE(client, nullptr) << "KAVEX_KILL_CLIENT is not set";
-        m_client = client;
-        char templ[] = "/tmp/kavex-kill-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        m_dir = templ;
-        fs::create_directory(Start());
-        fs::create_directory(m_dir / "runtime");
-        fs::permissions(m_dir / "runtime", fs::perms::owner_all);
+        m_program = client;
+        ASSERT_TRUE(m_client.MakeFolder("kavex-kill"));
     }
     void TearDown() override {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
+        m_client.Stop();
         m_log.Stop();
         m_sim.Stop();
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
+        m_client.RemoveFolder();
     }
-    fs::path Start() const { return m_dir / "start"; }
+    const fs::path& Folder() const { return m_client.Folder(); }
+    fs::path Start() const { return m_client.StartFolder(); }
 
+    // Starts the client offscreen on the start folder, its stderr discarded.
     void StartClient() {
-        m_pid = ::fork();
-        ASSERT_GE(m_pid, 0);
-        if (m_pid == 0) {
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            ::setenv("HOME", m_dir.c_str(), 1);
-            ::setenv("XDG_RUNTIME_DIR", (m_dir / "runtime").c_str(), 1);
-            const int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) ::dup2(null, 2);
-            ::execl(m_client.c_str(), m_client.c_str(), Start().c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        ASSERT_TRUE(m_client.Start(m_program, {.m_strPlatform = "offscreen",
+                                               .m_args = {Start().string()},
+                                               .m_eErrors = EClientErrors::kDiscard,
+                                               .m_lFileSizeLimit = -1,
+                                               .m_workingFolder = {}}));
     }
-    int EndClient(int signal) {
-        ::kill(m_pid, signal);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return status;
-    }
+    int EndClient(int signal) { return m_client.End(signal); }
 
     // The list a start-up would read now, without touching the files; links.dat must be
     // whole. The journal may have a torn end (the kill may have come during an append).
@@ -195,9 +168,8 @@ protected:
         return list;
     }
 
-    std::string m_client;
-    fs::path m_dir;
-    pid_t m_pid = -1;
+    std::string m_program;
+    CClientProcess m_client;
     CSimProcess m_sim;
     CReplyLog m_log;
 };
@@ -205,11 +177,11 @@ protected:
 }  // namespace
 
 TEST_F(AutosaveKillTest, KilledDuringASubmissionBatchKeepsEveryIdOlderThanTwoSeconds) {
-    ASSERT_TRUE(m_log.Open(m_dir / "sim.log"));
+    ASSERT_TRUE(m_log.Open(Folder() / "sim.log"));
     std::string error;
     ASSERT_TRUE(m_sim.Start(
         {"--verbose", "--delay", std::to_string(kReplyDelayMs), "--duration", "3600000"}, error,
-        (m_dir / "sim.log").string()))
+        (Folder() / "sim.log").string()))
         << error;
     CData data;
     data.SetServer("127.0.0.1", m_sim.ServerPort(), "anna", "", false, "127.0.0.1", 8080);

@@ -1,5 +1,5 @@
 // A private folder per test of the store files, removed with the files left in it, and
-// the files' bytes in and out.
+// the files' bytes in and out (tests/support/FileBytes.h).
 #pragma once
 
 #include <dirent.h>
@@ -9,23 +9,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/Stores.h"
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+#include "tests/support/FileBytes.h"
 
 inline std::vector<std::string> ListDir(const std::string& dir) {
     std::vector<std::string> names;

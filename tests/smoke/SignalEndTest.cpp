@@ -4,12 +4,9 @@
 // Runs on a virtual display of its own (tests/support/with_xvfb.sh, see CMakeLists.txt); KAVEX_CLIENT names the client binary.
 #include <QPushButton>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,9 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -29,21 +25,12 @@
 #include "model/Stores.h"
 #include "platform/RecordingFileDialogService.h"
 #include "platform/RecordingMessageBoxService.h"
+#include "tests/support/ClientProcess.h"
+#include "tests/support/FileBytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return in ? out.str() : std::string("<missing>");
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::string ThreeLinks(std::size_t keep = 3) {
     CLinkArray links;
@@ -106,77 +93,40 @@ protected:
     void SetUp() override {
         const char* client = std::getenv("KAVEX_CLIENT");
         ASSERT_NE(client, nullptr) << "KAVEX_CLIENT is not set";
-        m_client = client;
+        m_program = client;
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/with_xvfb.sh";
-        char templ[] = "/tmp/kavex-signal-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        m_dir = templ;
-        fs::create_directory(m_dir / "runtime");
-        fs::permissions(m_dir / "runtime", fs::perms::owner_all);
-        fs::create_directory(m_dir / "start");
+        ASSERT_TRUE(m_client.MakeFolder("kavex-signal"));
     }
     void TearDown() override {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_stderr >= 0) ::close(m_stderr);
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
+        m_client.Stop();
+        m_client.RemoveFolder();
     }
 
-    fs::path Start() const { return m_dir / "start"; }
+    fs::path Start() const { return m_client.StartFolder(); }
 
     // Starts the client in the start folder, on xcb; `fileSizeLimit` >= 0 limits the size
-    // of what it may write.
+    // of what it may write. Its stderr comes through a pipe, which no file-size limit
+    // applies to.
     void StartClient(long fileSizeLimit = -1) {
-        // Its stderr comes through a pipe, which no file-size limit applies to.
-        int pipeFds[2];
-        ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
-        m_pid = ::fork();
-        ASSERT_GE(m_pid, 0);
-        if (m_pid == 0) {
-            if (::chdir(Start().c_str()) != 0) ::_exit(126);
-            ::dup2(pipeFds[1], 2);
-            if (fileSizeLimit >= 0) {
-                rlimit limit{};
-                limit.rlim_cur = static_cast<rlim_t>(fileSizeLimit);
-                limit.rlim_max = static_cast<rlim_t>(fileSizeLimit);
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-            }
-            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-            ::setenv("HOME", m_dir.c_str(), 1);
-            ::setenv("XDG_RUNTIME_DIR", (m_dir / "runtime").c_str(), 1);
-            ::execl(m_client.c_str(), m_client.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(pipeFds[1]);
-        m_stderr = pipeFds[0];
+        ASSERT_TRUE(m_client.Start(m_program, {.m_strPlatform = "xcb",
+                                               .m_args = {},
+                                               .m_eErrors = EClientErrors::kPipe,
+                                               .m_lFileSizeLimit = fileSizeLimit,
+                                               .m_workingFolder = Start()}));
     }
 
     // What the client wrote to stderr, once it has ended.
-    std::string Errors() {
-        std::string text;
-        char buf[4096];
-        ssize_t n = 0;
-        while (m_stderr >= 0 && (n = ::read(m_stderr, buf, sizeof buf)) > 0) {
-            text.append(buf, static_cast<std::size_t>(n));
-        }
-        return text;
-    }
+    std::string Errors() { return m_client.Errors(); }
 
     // Sends the signal and waits, within a generous bound, for the process to end. Returns
     // its exit status, or -1 when it did not end or ended by a signal.
     int EndWith(int signalNumber) {
-        EXPECT_EQ(::kill(m_pid, signalNumber), 0);
-        int status = 0;
-        const bool ended =
-            WaitFor([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, 10000);
-        EXPECT_TRUE(ended) << "the client did not end after the signal";
-        if (!ended) return -1;
-        m_pid = -1;
-        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        EXPECT_TRUE(m_client.Signal(signalNumber));
+        const std::optional<int> status = m_client.Wait(10000);
+        EXPECT_TRUE(status.has_value()) << "the client did not end after the signal";
+        if (!status) return -1;
+        EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+        return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
     }
 
     std::string WaitForWindow(const std::string& title) {
@@ -189,10 +139,8 @@ protected:
         return id;
     }
 
-    std::string m_client;
-    fs::path m_dir;
-    pid_t m_pid = -1;
-    int m_stderr = -1;
+    std::string m_program;
+    CClientProcess m_client;
 };
 
 }  // namespace
