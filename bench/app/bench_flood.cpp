@@ -10,10 +10,7 @@
 //   --seconds      how long the peer sends (default 30 for blocks, 60 for status)
 //   --shown        the command window is open during the flood (default: hidden, as after
 //                  start)
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "PeerSockets.h"
 #include "ProcessStatus.h"
 #include "PrivatePreferences.h"
 #include "app/MainDialog.h"
@@ -59,26 +57,11 @@ protected:
     }
 };
 
-bool SendAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t sent = ::send(fd, p, n, MSG_NOSIGNAL);
-        if (sent <= 0) return false;
-        p += sent;
-        n -= static_cast<std::size_t>(sent);
-    }
-    return true;
-}
-
 // The peer: accepts one client, answers its LOGIN, floods it for `seconds`, then closes.
 // Writes the bytes it sent to `report`.
 void RunPeer(int listener, bool blocks, int seconds, int report) {
-    const int fd = ::accept(listener, nullptr, nullptr);
+    const int fd = AcceptLogin(listener);
     if (fd < 0) ::_exit(1);
-    char c = 1;
-    while (::recv(fd, &c, 1, 0) == 1 && c != '\0') {
-    }
-    const char ok[] = "LOGIN OK";
-    SendAll(fd, ok, sizeof ok);  // with its NUL
     long long sent = 0;
     const auto end = Clock::now() + std::chrono::seconds(seconds);
     if (blocks) {
@@ -86,7 +69,7 @@ void RunPeer(int listener, bool blocks, int seconds, int report) {
         std::string block(64 * 1024, 'x');
         while (Clock::now() < end) {
             for (char& b : block) b = static_cast<char>(1 + random() % 255);
-            if (!SendAll(fd, block.data(), block.size())) break;
+            if (!SendAll(fd, block)) break;
             sent += static_cast<long long>(block.size());
         }
     } else {
@@ -97,7 +80,7 @@ void RunPeer(int listener, bool blocks, int seconds, int report) {
         for (int i = 0; i < 50; ++i) batch += reply;  // 50 every 10 ms: 5,000 a second
         auto next = Clock::now();
         while (Clock::now() < end) {
-            if (!SendAll(fd, batch.data(), batch.size())) break;
+            if (!SendAll(fd, batch)) break;
             sent += static_cast<long long>(batch.size());
             next += std::chrono::milliseconds(10);
             std::this_thread::sleep_until(next);
@@ -119,19 +102,12 @@ struct CResult {
 };
 
 int RunScenario(bool blocks, int seconds, bool shown, int argc, char** argv) {
-    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listener, 1) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    int port = 0;
+    const int listener = ListenOnLoopback(port);
+    if (listener < 0) {
         std::perror("bench_flood: listen");
         return 1;
     }
-    const int port = ntohs(addr.sin_port);
     int report[2];
     if (::pipe(report) != 0) return 1;
     const pid_t peer = ::fork();

@@ -7,10 +7,6 @@
 // Usage: bench_transfer [--platform offscreen|xcb] [--folder DIR]
 //   under xcb (xvfb-run -a bench_transfer --platform xcb) the 10 MB text is owned by xclip,
 //   another process, so a read is a real transfer; offscreen it is in-process.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -27,12 +23,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 
+#include "BenchFiles.h"
 #include "PrivatePreferences.h"
 #include "app/ClientApp.h"
 #include "app/MainDialog.h"
@@ -50,6 +45,11 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The best of `runs` runs in ms.
+double BestMs(int runs, const std::function<void()>& f) {
+    return 1e3 * Best(runs, f);
 }
 
 // Answers every file dialog with `path` and notes when it was asked: the command's own work
@@ -120,36 +120,6 @@ CLinkArray MakeLinks(std::size_t n) {
     return links;
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool PlainWrite(const std::string& path, const std::string& bytes, bool sync) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w <= 0) break;
-        done += static_cast<std::size_t>(w);
-    }
-    if (sync) ::fsync(fd);
-    ::close(fd);
-    return done == bytes.size();
-}
-
-double Best(int runs, const std::function<void()>& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        ::sync();
-        const auto a = Clock::now();
-        f();
-        best = std::min(best, Ms(a, Clock::now()));
-    }
-    return best;
-}
-
 void RunFor(int ms) {
     QElapsedTimer t;
     t.start();
@@ -189,8 +159,8 @@ void RunSize(const std::string& dir, std::size_t n) {
     }
     std::printf("%zu links: link file %.1f MB\n", n, fileBytes.size() / 1e6);
 
-    const double plainRead = Best(3, [&] { ReadWhole(linkFile); });
-    const double load = Best(3, [&] {
+    const double plainRead = BestMs(3, [&] { ReadWhole(linkFile); });
+    const double load = BestMs(3, [&] {
         CLinkArray loaded;
         LoadLinks(linksDat, loaded);
     });
@@ -228,8 +198,9 @@ void RunSize(const std::string& dir, std::size_t n) {
             const CFigures exp = Measure(files, [&] { w.OnExport(); });
             answer.stop();
             const std::string written = ReadWhole(out);
-            const double plain = Best(3, [&] { PlainWrite(out + ".plain", written, true); });
-            const double plainNoSync = Best(3, [&] { PlainWrite(out + ".plain", written, false); });
+            const double plain = BestMs(3, [&] { PlainWrite(out + ".plain", written, true); });
+            const double plainNoSync =
+                BestMs(3, [&] { PlainWrite(out + ".plain", written, false); });
             std::printf(
                 "  export as %-9s %8.1f ms  plain write %7.1f ms (%.2fx; unsynced %.1f ms)"
                 "  longest stall %5.1f ms  progress dialog %s  %.1f MB\n",

@@ -2,6 +2,8 @@
 // socket against kavex-sim on 127.0.0.1, beside a blocking client that sends the same messages.
 // The blocking client waits for each reply as the batches do, so it is the round-trip limit
 // of this machine; the ratio says what the connection, the socket and the loop add to it.
+#include "PeerSockets.h"
+#include "ProcessStatus.h"
 #include "net/ServerConnection.h"
 #include "platform/QtSocket.h"
 #include "sim/SimProcess.h"
@@ -147,18 +149,6 @@ public:
 private:
     CQtSocketFactory m_real;
 };
-
-// A blocking send of all the bytes; false when the connection broke.
-bool SendAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t sent = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
-        done += static_cast<std::size_t>(sent);
-    }
-    return true;
-}
 
 // One blocking TCP connection: send a message with its NUL, read up to the reply's NUL.
 class CBlockingClient {
@@ -376,19 +366,11 @@ public:
         if (m_listener >= 0) ::close(m_listener);
     }
     bool Start(std::string& error) {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_listener < 0 ||
-            ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_listener, 1) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        m_listener = ListenOnLoopback(m_iPort);
+        if (m_listener < 0) {
             error = "flood peer: " + std::string(std::strerror(errno));
             return false;
         }
-        m_iPort = ntohs(address.sin_port);
         m_thread = std::thread([this] { Run(); });
         return true;
     }
@@ -396,12 +378,9 @@ public:
 
 private:
     void Run() {
-        const int fd = ::accept(m_listener, nullptr, nullptr);
+        const int fd = AcceptLogin(m_listener);
         if (fd < 0) return;
-        char c = 1;
-        while (c != '\0' && ::recv(fd, &c, 1, 0) == 1) {
-        }
-        bool ok = SendAll(fd, std::string("LOGIN OK") + '\0');
+        bool ok = true;
         // Letters without 'b', so no random reply reads as the server's BYE.
         std::vector<std::string> blocks(8, std::string(64 * 1024, ' '));
         unsigned seed = 7;
@@ -425,19 +404,6 @@ private:
     std::thread m_thread;
 };
 
-// Resident memory of this process in KiB, from /proc.
-long ResidentKiB() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr) return 0;
-    char line[256];
-    long kib = 0;
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
-    }
-    std::fclose(status);
-    return kib;
-}
-
 // The connection under the flood: what it handled, how long it took, and its memory.
 bool RunFlood(std::string& report) {
     CFloodPeer peer;
@@ -450,10 +416,11 @@ bool RunFlood(std::string& report) {
     CQtSocketFactory factory;
     CServerConnection connection(factory);
     connection.SetMainDialog(&host);
-    const long before = ResidentKiB();
+    const long before = StatusKb("VmRSS:");
     long most = before;
     QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] { most = std::max(most, ResidentKiB()); });
+    QObject::connect(&sampler, &QTimer::timeout,
+                     [&] { most = std::max(most, StatusKb("VmRSS:")); });
     sampler.start(20);
     const Clock::time_point start = Clock::now();
     if (!connection.OpenConnection() || !RunUntil([&] { return connection.IsLoggedIn(); }, 10000) ||
@@ -462,7 +429,7 @@ bool RunFlood(std::string& report) {
         return false;
     }
     const double seconds = SecondsSince(start);
-    most = std::max(most, ResidentKiB());
+    most = std::max(most, StatusKb("VmRSS:"));
     char text[512];
     std::snprintf(text, sizeof text,
                   "Flood: %lld MiB of random bytes, then %ld unasked STATUS replies, in %.1f s:\n"
@@ -470,7 +437,7 @@ bool RunFlood(std::string& report) {
                   "  RSS %.1f MiB before, at most %.1f MiB during, %.1f MiB after\n",
                   CFloodPeer::kRandomBytes / (1024 * 1024), CFloodPeer::kStatusReplies, seconds,
                   host.incoming, host.boxes, host.rowUpdates, before / 1024.0, most / 1024.0,
-                  ResidentKiB() / 1024.0);
+                  StatusKb("VmRSS:") / 1024.0);
     report = text;
     return true;
 }

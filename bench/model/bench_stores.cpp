@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "model/StoreReader.h"
 #include "model/Stores.h"
 
@@ -77,11 +77,6 @@ CLinkArray MakeLinks(std::size_t n) {
     return links;
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Into a new buffer each time, as a program that reads the file at start does.
 bool PlainRead(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY);
@@ -98,34 +93,6 @@ bool PlainRead(const std::string& path) {
     }
     close(fd);
     return used == size;
-}
-
-bool PlainWrite(const std::string& path, const std::string& bytes) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
-        if (w <= 0) break;
-        done += static_cast<std::size_t>(w);
-    }
-    close(fd);
-    return done == bytes.size();
-}
-
-// The best of a few runs: the figure least disturbed by the rest of the machine. Dirty
-// pages of the previous run are written out first (untimed), so that no run pays for the
-// writeback of another.
-template <typename F>
-double Best(int runs, F f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        sync();
-        const auto a = Clock::now();
-        f();
-        best = std::min(best, Seconds(a, Clock::now()));
-    }
-    return best;
 }
 
 void Report(const char* what, double seconds, std::size_t n, std::size_t bytes, double base) {

@@ -1,5 +1,4 @@
-// What the kernel says of this process's memory and disk traffic, for the benchmarks of
-// the window.
+// What the kernel says of this process's memory and disk traffic, for the benchmarks.
 #pragma once
 
 // A line of /proc/self/status in kB ("VmRSS:", "VmHWM:"); 0 when there is none.
