@@ -11,8 +11,7 @@ if [ "${1:-}" != "--inner" ]; then
   trap 'rm -rf "$WORK"' EXIT
   mkdir -m 0700 "$WORK/runtime"
   export CLIENT WORK
-  # -noreset: the short-lived xclip clients must not reset the server between copies.
-  bash "$HERE/../support/with_xvfb.sh" -noreset -- bash "$0" --inner
+  bash "$HERE/../support/with_xvfb.sh" -- bash "$0" --inner
   exit 0
 fi
 
