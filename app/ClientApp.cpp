@@ -2,19 +2,19 @@
 #include "app/ClientApp.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include "app/MainDialog.h"
+#include "app/UserPreferences.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Resources.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Translation.h"
 
 CClientApp::CClientApp(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                        IPasswordStore& passwords)
     : m_messageBoxes(messageBoxes), m_fileDialogs(fileDialogs), m_passwords(passwords) {}
 
-void CClientApp::SetUpApplication(QApplication& app, QTranslator& qtTranslator) {
+void CClientApp::SetUpApplication(QApplication& app, CTranslation& translation) {
     QApplication::setApplicationName(QStringLiteral("kavex-client"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kavex Client"));
     QApplication::setApplicationVersion(QStringLiteral("2.0"));
@@ -22,13 +22,11 @@ void CClientApp::SetUpApplication(QApplication& app, QTranslator& qtTranslator) 
     // window to its entry by it, and the desktop's notices name it.
     QApplication::setDesktopFileName(QStringLiteral(KAVEX_APP_ID));
     QApplication::setWindowIcon(CResources::LoadIcon(128));
-    // Without the translation the standard buttons read "&Yes", "&No", "Cancel".
-    if (qtTranslator.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        app.installTranslator(&qtTranslator);
-    }
+    // Before the first window: the templates are translated as they are loaded.
+    translation.Install(Translation::Choose(CUserPreferences().Language(),
+                                            Translation::DesktopLanguage()));
     // The window is run modally; its end ends the program, not the last window closing.
-    QApplication::setQuitOnLastWindowClosed(false);
+    app.setQuitOnLastWindowClosed(false);
 }
 
 bool CClientApp::InitInstance() {

@@ -1,4 +1,4 @@
-// The application: sets up Qt for the client (German standard buttons, name, icon), runs the
+// The application: sets up Qt for the client (name, icon, the user's language), runs the
 // main window modally and ends the program when it returns.
 #pragma once
 
@@ -9,17 +9,18 @@ class IFileDialogService;
 class IMessageBoxService;
 class INotifier;
 class IPasswordStore;
+class CTranslation;
 class QApplication;
-class QTranslator;
 
 class CClientApp {
 public:
     CClientApp(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                IPasswordStore& passwords);
 
-    // The name, icon and German translation of Qt's own texts for the whole program. The
-    // translator must live as long as the application.
-    static void SetUpApplication(QApplication& app, QTranslator& qtTranslator);
+    // The name and icon for the whole program, and its language: the one chosen under
+    // Optionen > Sprache, else the desktop's (Translation::DesktopLanguage), installed into
+    // `translation`, which must live as long as the application.
+    static void SetUpApplication(QApplication& app, CTranslation& translation);
 
     // Where the stores are kept; empty (the default): the current directory at start.
     void SetStartDir(std::string dir) { m_strStartDir = std::move(dir); }

@@ -5,7 +5,6 @@
 
 #include "app/UiText.h"
 
-using UiText::Format;
 using UiText::Number;
 
 CFinishNotices::CFinishNotices(INotifier& notifier, std::function<bool()> batchRunning,
@@ -61,36 +60,37 @@ CDesktopNotice CFinishNotices::Compose(const CGroup& group) {
     if (total == 1 && !group.m_listed.empty()) {
         const CFinished& f = group.m_listed.front();
         if (!f.m_bFailed) {
-            notice.m_strSummary = Format("Download fertig: %s", f.m_strName);
+            notice.m_summary = KX_TR("Download fertig: %1").Arg(f.m_strName);
         } else {
-            notice.m_strSummary = Format("Download fehlgeschlagen: %s", f.m_strName);
-            notice.m_strBody = f.m_strError;
+            notice.m_summary = KX_TR("Download fehlgeschlagen: %1").Arg(f.m_strName);
+            // The server's error text, as it came.
+            notice.m_body = CText::Value(f.m_strError);
         }
         return notice;
     }
     const std::string done = Number(group.m_nDone);
     const std::string failed = Number(group.m_nFailed);
     if (group.m_nFailed == 0) {
-        notice.m_strSummary = Format("%s Downloads fertig", done);
+        notice.m_summary = KX_TR("%1 Downloads fertig").Arg(done);
     } else if (group.m_nDone == 0) {
-        notice.m_strSummary = Format("%s Downloads fehlgeschlagen", failed);
+        notice.m_summary = KX_TR("%1 Downloads fehlgeschlagen").Arg(failed);
     } else {
-        notice.m_strSummary = Format("%s Downloads fertig, %s fehlgeschlagen", done, failed);
+        notice.m_summary = KX_TR("%1 Downloads fertig, %2 fehlgeschlagen").Arg(done).Arg(failed);
     }
     for (const CFinished& f : group.m_listed) {
-        if (!notice.m_strBody.empty()) {
-            notice.m_strBody += '\n';
+        if (!notice.m_body.Empty()) {
+            notice.m_body += CText::Value("\n");
         }
         if (!f.m_bFailed) {
-            notice.m_strBody += f.m_strName;
+            notice.m_body += CText::Value(f.m_strName);
         } else if (f.m_strError.empty()) {
-            notice.m_strBody += Format("%s (fehlgeschlagen)", f.m_strName);
+            notice.m_body += KX_TR("%1 (fehlgeschlagen)").Arg(f.m_strName);
         } else {
-            notice.m_strBody += Format("%s (fehlgeschlagen: %s)", f.m_strName, f.m_strError);
+            notice.m_body += KX_TR("%1 (fehlgeschlagen: %2)").Arg(f.m_strName).Arg(f.m_strError);
         }
     }
     if (total > group.m_listed.size()) {
-        notice.m_strBody += Format("\nund %s weitere", Number(total - group.m_listed.size()));
+        notice.m_body += KX_TR("\nund %1 weitere").Arg(Number(total - group.m_listed.size()));
     }
     return notice;
 }

@@ -1,10 +1,13 @@
 // Cells, headings and change reports of the link list.
 #include "app/LinkListModel.h"
 
+#include "platform/Translation.h"
 #include "platform/Win1252.h"
 
 namespace {
-const char* const kHeadings[CLinkListModel::kColumnCount] = {"F I L E", "Size", "Status", "Error"};
+// Texts of ours (the cells' state words and errors are the server's, shown as they came).
+constexpr CSource kHeadings[CLinkListModel::kColumnCount] = {
+    KX_TR("F I L E"), KX_TR("Size"), KX_TR("Status"), KX_TR("Error")};
 constexpr int kWidthPercent[CLinkListModel::kColumnCount] = {30, 15, 25, 29};
 }  // namespace
 
@@ -55,7 +58,7 @@ QVariant CLinkListModel::headerData(int section, Qt::Orientation orientation, in
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     if (role == Qt::DisplayRole) {
-        return QString::fromLatin1(kHeadings[section]);
+        return Translation::Text(kHeadings[section]);
     }
     if (role == Qt::TextAlignmentRole) {
         return QVariant(int(Qt::AlignCenter));

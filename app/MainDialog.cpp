@@ -26,11 +26,10 @@
 #include "platform/ListCtrl.h"
 #include "platform/QtSocket.h"
 #include "platform/Resources.h"
+#include "platform/Translation.h"
 #include "platform/Win1252.h"
 
 using namespace MainDialogIds;
-using UiText::Format;
-using UiText::Text;
 
 namespace {
 
@@ -93,6 +92,7 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
     RouteTransferCommands();
     RouteSettingsCommands();
     RouteDesktopCommands();
+    RouteLanguageCommands();
 }
 
 void CMainDialog::RouteWindowCommands() {
@@ -115,7 +115,7 @@ void CMainDialog::DoDataExchange(CDataExchange& dx) {
     CDialog::DoDataExchange(dx);
     dx.Control(kIdList, m_listCtrl);
     dx.Control(kIdConnect, m_btnConnect);
-    dx.Text(kIdStatus, m_strStatusText);
+    dx.ShownText(kIdStatus, m_strStatusText);
     dx.Check(kIdClipboard, m_bClipboard);
 }
 
@@ -133,10 +133,10 @@ bool CMainDialog::OnInitDialog() {
     m_iTimer = 0;
     // Replies are recorded from the first one on, so the window exists before any can come.
     if (!m_cmdWindow.CreateHidden()) {
-        MessageBox(Format("Das Befehlsfenster konnte nicht aufgebaut werden (%s). Befehle > CMD "
-                          "bleibt ohne Wirkung.",
-                          Win1252::FromQStringPercentEncoded(m_cmdWindow.BuildError())),
-                   "Error", MB_OK | MB_ICONERROR);
+        MessageBox(KX_TR("Das Befehlsfenster konnte nicht aufgebaut werden (%1). Befehle > CMD "
+                         "bleibt ohne Wirkung.")
+                       .Arg(Win1252::FromQStringPercentEncoded(m_cmdWindow.BuildError())),
+                   KX_TR("Error"), MB_OK | MB_ICONERROR);
     }
     SetStatusText(0);
 
@@ -157,17 +157,20 @@ bool CMainDialog::OnInitDialog() {
         LoadStores();
     }
     if (m_data.IsProxy()) {
-        m_strStatusText = "Proxy";
+        m_strStatusText = KX_TR("Proxy").German();
         m_btnConnect->setEnabled(false);
     }
     UpdateData(false);
     RestoreDesktopState();
+    BuildLanguageMenu();
     return true;
 }
 
 void CMainDialog::ShowConnectionState() {
-    m_strStatusText =
-        m_data.IsProxy() ? "Proxy" : (m_bConnected ? "Verbunden" : "Nicht verbunden");
+    m_strStatusText = (m_data.IsProxy()  ? KX_TR("Proxy")
+                       : m_bConnected ? KX_TR("Verbunden")
+                                      : KX_TR("Nicht verbunden"))
+                          .German();
     m_btnConnect->setEnabled(!m_data.IsProxy());
     UpdateData(false);
 }
@@ -177,14 +180,14 @@ void CMainDialog::SetStatusText(int state) {
         // Each proxy request ends its own connection; that is no change the user must see,
         // and the button stays off in proxy mode.
         m_bConnected = false;
-        m_btnConnect->setText(QStringLiteral("Verbinden"));
+        m_btnConnect->setText(Translation::Text(KX_TR("Verbinden")));
         ShowConnectionState();
         return;
     }
     if (state == 1) {
-        m_strStatusText = "Verbunden";
+        m_strStatusText = KX_TR("Verbunden").German();
         m_bConnected = true;
-        m_btnConnect->setText(QStringLiteral("Trennen"));
+        m_btnConnect->setText(Translation::Text(KX_TR("Trennen")));
         m_btnConnect->setEnabled(!m_data.IsProxy());
     }
     UpdateData(false);
@@ -198,11 +201,11 @@ bool CMainDialog::SaveAndEnd(int result) {
     m_eLife = ELife::kClosing;
     const CSaveResult saved = FlushStores();
     if (!saved.m_bOk) {
-        const std::string text = UiText::SaveFailure(saved) +
-                                 Text(
-                                     "\n\nTrotzdem beenden? Die Änderungen seit dem letzten "
-                                     "Speichern gehen dann verloren.");
-        const bool endAnyway = MessageBox(text, "Error", MB_YESNO | MB_ICONERROR) == IDYES;
+        const CText text = UiText::SaveFailure(saved) +
+                           KX_TR("\n\nTrotzdem beenden? Die Änderungen seit dem letzten "
+                                 "Speichern gehen dann verloren.");
+        const bool endAnyway =
+            MessageBox(text, KX_TR("Error"), MB_YESNO | MB_ICONERROR) == IDYES;
         if (m_eLife == ELife::kEnded) {
             return true;  // the program's end came while the question was open, and saved
         }
@@ -235,7 +238,7 @@ bool CMainDialog::OnTerminationRequest() {
     if (!saved.m_bOk) {
         // Nobody may be there to answer a box. The text names the file and the reason only.
         std::fprintf(stderr, "kavex-client: %s\n",
-                     Win1252::ToQString(UiText::SaveFailure(saved)).toLocal8Bit().constData());
+                     Translation::Text(UiText::SaveFailure(saved)).toLocal8Bit().constData());
     }
     EndWindow(IDCANCEL);
     return saved.m_bOk;

@@ -112,7 +112,7 @@ public:
     bool SendToServer(int kind, std::string text) override;
     // What the connection asks of the window.
     using CDialog::MessageBox;
-    void MessageBox(const std::string& text, const std::string& title, EMessageIcon icon) override;
+    void MessageBox(const CText& text, const CText& title, EMessageIcon icon) override;
     void ConnectStarted() override;
     // Every reply goes to the command window, shown or hidden.
     void AppendIncoming(const std::string& text) override;
@@ -133,6 +133,10 @@ public:
     void OnAutoUpdateCheck();
     CAutoUpdate& AutoUpdate() { return *m_autoUpdate; }
     CFinishNotices* FinishNotices() { return m_finishNotices.get(); }
+
+    // "Optionen" > "Sprache" (MainDialogLanguage.cpp): "Automatisch" (""), "Deutsch" ("de")
+    // or a language with a catalog ("en"). Kept for the user; it holds from the next start.
+    void OnLanguageChosen(const QString& choice);
 
     // The connect button, "Update", "Debug" and the entries of "Befehle".
     void OnConnectButton();
@@ -199,7 +203,7 @@ public:
     CData m_data;
     CListCtrl* m_listCtrl = nullptr;      // control 1021
     QPushButton* m_btnConnect = nullptr;  // control 1019
-    std::string m_strStatusText;          // control 1017
+    std::string m_strStatusText;          // control 1017: a German text, shown translated
     int m_bClipboard = 0;                 // check box 1018 "Zwischenablage"
     QIcon m_hIcon;
     CStoreDialog m_storeDialog;    // 138
@@ -248,6 +252,10 @@ private:
     void RouteTransferCommands();    // MainDialogTransfer.cpp
     void RouteSettingsCommands();    // MainDialogSettings.cpp
     void RouteDesktopCommands();     // MainDialogDesktop.cpp
+    void RouteLanguageCommands();    // MainDialogLanguage.cpp
+    // The entries of "Sprache" beyond the template's, one per catalog, and the check mark at
+    // the kept choice.
+    void BuildLanguageMenu();
     void OnAbout();
     void OnNoAction();
 
@@ -266,7 +274,7 @@ private:
     CSaveResult FlushStores();
     void ReportLoad(const CLoadResult& settings, const CLoadResult& links,
                     const CJournalFile::CLoad& journal);
-    std::string JournalReport(const CJournalFile::CLoad& journal) const;
+    CText JournalReport(const CJournalFile::CLoad& journal) const;
     // The link list's changes as journal records: links appended from `first` on, one link's
     // server report, the list reset. Only while the stores are kept saved.
     bool Journaling() const;
@@ -277,7 +285,7 @@ private:
     // (MainDialogSettings.cpp, with the settings commands).
     void WirePasswordKeeper();
     void OnPasswordReady();
-    void OnPasswordStoreFailed(const std::string& reason, bool removing);
+    void OnPasswordStoreFailed(const CText& reason, bool removing);
     // Starts the stored program; when that fails, offers the standard one in a terminal.
     void StartProgram(const std::string& commandLine, const char* standard);
     void SetUpClipboardCapture();

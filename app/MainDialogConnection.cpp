@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "app/MainDialogIds.h"
-#include "app/UiText.h"
+#include "platform/Translation.h"
 
 using namespace MainDialogIds;
 
@@ -24,10 +24,10 @@ void CMainDialog::RouteConnectionCommands() {
 
 void CMainDialog::ConnectStarted() {
     // The attempt can be cancelled with the button, so it says so until the outcome.
-    m_btnConnect->setText(QStringLiteral("Trennen"));
+    m_btnConnect->setText(Translation::Text(KX_TR("Trennen")));
 }
 
-void CMainDialog::MessageBox(const std::string& text, const std::string& title, EMessageIcon icon) {
+void CMainDialog::MessageBox(const CText& text, const CText& title, EMessageIcon icon) {
     unsigned type = MB_OK;
     if (icon == EMessageIcon::Information) {
         type |= MB_ICONINFORMATION;
@@ -55,13 +55,13 @@ bool CMainDialog::SendToServer(int kind, std::string text) {
 
 void CMainDialog::OnConnectButton() {
     if (m_data.IsProxy()) {
-        MessageBox(UiText::Text("Es wurde Verbindung über Proxy gewählt!"), "Info", MB_OK);
+        MessageBox(KX_TR("Es wurde Verbindung über Proxy gewählt!"), KX_TR("Info"), MB_OK);
         return;
     }
     // By the connection's state, not the label: a press during an attempt cancels it.
     if (m_connection.IsOpen()) {
         m_connection.OnClose(10);
-        m_btnConnect->setText(QStringLiteral("Verbinden"));
+        m_btnConnect->setText(Translation::Text(KX_TR("Verbinden")));
     } else {
         // The label follows the attempt (ConnectStarted, then SetStatusText).
         m_connection.OpenConnection();

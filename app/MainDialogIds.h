@@ -39,6 +39,10 @@ enum : int {
     kCmdFtp = 40001,
     kCmdTelnet = 40002,
     kCmdAbout = 40017,
+    // "Optionen" > "Sprache": the template's two, then one per catalog (up to 40049).
+    kCmdLanguageAuto = 40030,
+    kCmdLanguageGerman = 40031,
+    kCmdLanguageFirstCatalog = 40032,
 };
 
 }  // namespace MainDialogIds

@@ -6,18 +6,15 @@
 #include "app/MainDialog.h"
 #include "app/MainDialogIds.h"
 #include "app/PasswordKeeper.h"
-#include "app/UiText.h"
 #include "platform/ProgramLauncher.h"
 
 using namespace MainDialogIds;
-using UiText::Format;
-using UiText::Text;
 
 namespace {
 
 // The status line while a login waits for the keyring.
 std::string WaitingForKeyring() {
-    return Text("Warte auf den Schlüsselbund …");
+    return KX_TR("Warte auf den Schlüsselbund …").German();
 }
 
 }  // namespace
@@ -37,7 +34,7 @@ void CMainDialog::WirePasswordKeeper() {
             [this] { OnPasswordReady(); });
     // The store answers from inside its own job's signal: the box runs after it.
     connect(m_passwordKeeper.get(), &CPasswordKeeper::StoreFailed, this,
-            [this](const std::string& reason, bool removing) {
+            [this](const CText& reason, bool removing) {
                 QTimer::singleShot(
                     0, this, [this, reason, removing] { OnPasswordStoreFailed(reason, removing); });
             });
@@ -106,9 +103,9 @@ void CMainDialog::StartProgram(const std::string& commandLine, const char* stand
     if (CProgramLauncher::Start(commandLine)) {
         return;
     }
-    if (MessageBox("Programm wurde nicht richtig spezizfiziert.\nSoll standard Programm "
-                   "gestartet werden?",
-                   "Error", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (MessageBox(KX_TR("Programm wurde nicht richtig spezizfiziert.\nSoll standard Programm "
+                         "gestartet werden?"),
+                   KX_TR("Error"), MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return;
     }
     const std::string name = standard;
@@ -116,19 +113,19 @@ void CMainDialog::StartProgram(const std::string& commandLine, const char* stand
         case CProgramLauncher::EStandard::kStarted:
             return;
         case CProgramLauncher::EStandard::kProgramMissing:
-            MessageBox(Format("Das Standardprogramm „%s“ ist nicht installiert.\nInstallieren "
-                              "Sie das Paket „%s“ oder tragen Sie unter Optionen > Programme "
-                              "ein anderes Programm ein.",
-                              name, name),
-                       "Error", MB_OK | MB_ICONERROR);
+            MessageBox(KX_TR("Das Standardprogramm „%1“ ist nicht installiert.\nInstallieren "
+                             "Sie das Paket „%1“ oder tragen Sie unter Optionen > Programme "
+                             "ein anderes Programm ein.")
+                           .Arg(name),
+                       KX_TR("Error"), MB_OK | MB_ICONERROR);
             return;
         case CProgramLauncher::EStandard::kNoTerminal:
-            MessageBox(Format("Das Standardprogramm „%s“ konnte nicht gestartet werden: Es wurde "
-                              "kein Terminal gefunden (x-terminal-emulator, $TERMINAL, xterm)."
-                              "\nInstallieren Sie ein Terminal wie xterm oder tragen Sie unter "
-                              "Optionen > Programme ein Programm ein.",
-                              name),
-                       "Error", MB_OK | MB_ICONERROR);
+            MessageBox(KX_TR("Das Standardprogramm „%1“ konnte nicht gestartet werden: Es wurde "
+                             "kein Terminal gefunden (x-terminal-emulator, $TERMINAL, xterm)."
+                             "\nInstallieren Sie ein Terminal wie xterm oder tragen Sie unter "
+                             "Optionen > Programme ein Programm ein.")
+                           .Arg(name),
+                       KX_TR("Error"), MB_OK | MB_ICONERROR);
             return;
     }
 }
@@ -147,23 +144,26 @@ void CMainDialog::OnPasswordReady() {
     m_connection.PasswordArrived();
 }
 
-void CMainDialog::OnPasswordStoreFailed(const std::string& reason, bool removing) {
-    const std::string why = reason.empty() ? std::string() : " (" + reason + ")";
+void CMainDialog::OnPasswordStoreFailed(const CText& reason, bool removing) {
+    // The reason in parentheses right after the sentence's verb, or nothing.
+    const CText why = reason.Empty()
+                          ? CText()
+                          : CText::Value(" (") + reason + CText::Value(")");
     if (removing) {
-        MessageBox(Format("Das gespeicherte Passwort konnte nicht aus dem Schlüsselbund entfernt "
-                          "werden%s.\nBeim nächsten Start wird es wieder verwendet. Entfernen Sie "
-                          "es in der Passwortverwaltung des Desktops oder geben Sie unter "
-                          "Optionen > Server ein anderes ein.",
-                          why),
-                   "Error", MB_OK | MB_ICONERROR);
+        MessageBox(KX_TR("Das gespeicherte Passwort konnte nicht aus dem Schlüsselbund entfernt "
+                         "werden%1.\nBeim nächsten Start wird es wieder verwendet. Entfernen Sie "
+                         "es in der Passwortverwaltung des Desktops oder geben Sie unter "
+                         "Optionen > Server ein anderes ein.")
+                       .Arg(why),
+                   KX_TR("Error"), MB_OK | MB_ICONERROR);
         return;
     }
-    MessageBox(Format("Das Passwort kann nicht sicher gespeichert werden: Der Schlüsselbund des "
-                      "Desktops ist nicht erreichbar oder hat es abgelehnt%s.\nEs gilt nur bis "
-                      "zum Ende dieser Sitzung und wird nirgends sonst gespeichert, auch nicht in "
-                      "data.ini.\n\nDamit es erhalten bleibt, starten Sie einen Schlüsselbund "
-                      "wie GNOME Keyring oder KWallet, starten den Client neu und geben das "
-                      "Passwort unter Optionen > Server erneut ein.",
-                      why),
-               "Error", MB_OK | MB_ICONERROR);
+    MessageBox(KX_TR("Das Passwort kann nicht sicher gespeichert werden: Der Schlüsselbund des "
+                     "Desktops ist nicht erreichbar oder hat es abgelehnt%1.\nEs gilt nur bis "
+                     "zum Ende dieser Sitzung und wird nirgends sonst gespeichert, auch nicht in "
+                     "data.ini.\n\nDamit es erhalten bleibt, starten Sie einen Schlüsselbund "
+                     "wie GNOME Keyring oder KWallet, starten den Client neu und geben das "
+                     "Passwort unter Optionen > Server erneut ein.")
+                   .Arg(why),
+               KX_TR("Error"), MB_OK | MB_ICONERROR);
 }

@@ -13,8 +13,8 @@
 #include "model/Journal.h"
 
 using namespace MainDialogIds;
-using UiText::Format;
-using UiText::Text;
+using UiText::PathText;
+using UiText::SystemText;
 
 namespace {
 // About 2 to 3 ms of serialising: the window answers between slices even with a million links.
@@ -72,52 +72,55 @@ bool CMainDialog::LoadStores() {
 namespace {
 
 // The end of a report on a damaged store: where it went, or why it is still in its place.
-std::string AsideText(const std::string& aside, const std::string& asideError) {
+CText AsideText(const std::string& aside, const std::string& asideError) {
     if (!aside.empty()) {
-        return Format("\nDie Datei wurde nach „%s“ verschoben.", UiText::PathText(aside));
+        return KX_TR("\nDie Datei wurde nach „%1“ verschoben.").Arg(PathText(aside));
     }
-    return Format(
-        "\nSie konnte nicht beiseitegelegt werden (%s) und wird beim nächsten Speichern "
-        "ersetzt.",
-        Text(asideError.c_str()));
+    return KX_TR(
+               "\nSie konnte nicht beiseitegelegt werden (%1) und wird beim nächsten Speichern "
+               "ersetzt.")
+        .Arg(SystemText(asideError));
 }
 
 }  // namespace
 
-std::string CMainDialog::JournalReport(const CJournalFile::CLoad& journal) const {
-    const std::string path = UiText::PathText(JoinPath(m_strStartDir, kJournalFileName));
-    std::string part;
+CText CMainDialog::JournalReport(const CJournalFile::CLoad& journal) const {
+    const std::string path = PathText(JoinPath(m_strStartDir, kJournalFileName));
+    CText part;
     switch (journal.m_eState) {
         case CJournalFile::CLoad::kNone:
         case CJournalFile::CLoad::kReplayed:
             return {};
         case CJournalFile::CLoad::kForeign:
             if (journal.m_eWhy == CJournalFile::CLoad::kNotAJournal) {
-                part = Format(
-                    "Die Datei „%s“ ist kein Journal der Linkliste und wurde nicht gelesen.", path);
+                part = KX_TR(
+                           "Die Datei „%1“ ist kein Journal der Linkliste und wurde nicht gelesen.")
+                           .Arg(path);
             } else if (journal.m_eWhy == CJournalFile::CLoad::kNoLinksFile) {
-                part = Format(
-                    "Die Datei „%s“ enthält Änderungen an einer „links.dat“, die fehlt oder "
-                    "beschädigt ist; sie wurden nicht übernommen.",
-                    path);
+                part = KX_TR(
+                           "Die Datei „%1“ enthält Änderungen an einer „links.dat“, die fehlt oder "
+                           "beschädigt ist; sie wurden nicht übernommen.")
+                           .Arg(path);
             } else {
-                part = Format(
-                    "Die Datei „%s“ gehört zu einer anderen Fassung von „links.dat“; ihre "
-                    "Änderungen wurden nicht übernommen.",
-                    path);
+                part = KX_TR(
+                           "Die Datei „%1“ gehört zu einer anderen Fassung von „links.dat“; ihre "
+                           "Änderungen wurden nicht übernommen.")
+                           .Arg(path);
             }
             break;
         case CJournalFile::CLoad::kDamaged:
-            part = Format(
-                "Die Datei „%s“ ist beschädigt. Übernommen wurden %s Änderungen; die übrigen "
-                "fehlen in der Liste.",
-                path, UiText::Number(journal.m_replay.m_nApplied));
+            part = KX_TR(
+                       "Die Datei „%1“ ist beschädigt. Übernommen wurden %2 Änderungen; die übrigen "
+                       "fehlen in der Liste.")
+                       .Arg(path)
+                       .Arg(UiText::Number(journal.m_replay.m_nApplied));
             break;
         case CJournalFile::CLoad::kUnreadable:
-            part = Format(
-                "Die Datei „%s“ konnte nicht gelesen werden (%s). Die Änderungen seit dem "
-                "letzten vollständigen Speichern fehlen in der Liste.",
-                path, Text(journal.m_strError.c_str()));
+            part = KX_TR(
+                       "Die Datei „%1“ konnte nicht gelesen werden (%2). Die Änderungen seit dem "
+                       "letzten vollständigen Speichern fehlen in der Liste.")
+                       .Arg(path)
+                       .Arg(SystemText(journal.m_strError));
             break;
     }
     return part + AsideText(journal.m_strAsidePath, journal.m_strError);
@@ -125,29 +128,25 @@ std::string CMainDialog::JournalReport(const CJournalFile::CLoad& journal) const
 
 void CMainDialog::ReportLoad(const CLoadResult& settings, const CLoadResult& links,
                              const CJournalFile::CLoad& journal) {
-    std::string report;
+    CText report;
     auto describe = [&](const CLoadResult& r, const char* name, bool isLinks) {
-        const std::string path = UiText::PathText(JoinPath(m_strStartDir, name));
-        std::string part;
+        const std::string path = PathText(JoinPath(m_strStartDir, name));
+        CText part;
         std::string aside = r.m_strDamagedPath;
         std::string asideError = r.m_strError;
         if (r.m_eState == CLoadResult::kDamaged) {
-            part = Format("Die Datei „%s“ ist beschädigt. ", path);
-            if (isLinks) {
-                part += Format("Gelesen wurden %s von %s Links; sie stehen in der Liste.",
-                               UiText::Number(r.m_parse.m_nKept),
-                               UiText::Number(r.m_parse.m_nExpected));
-            } else {
-                part += Format(
-                    "Gelesen wurden %s von %s Einstellungen; die übrigen haben ihre "
-                    "Standardwerte.",
-                    UiText::Number(r.m_parse.m_nKept), UiText::Number(r.m_parse.m_nExpected));
-            }
+            part = KX_TR("Die Datei „%1“ ist beschädigt. ").Arg(path);
+            part += (isLinks ? KX_TR("Gelesen wurden %1 von %2 Links; sie stehen in der Liste.")
+                             : KX_TR("Gelesen wurden %1 von %2 Einstellungen; die übrigen haben "
+                                     "ihre Standardwerte."))
+                        .Arg(UiText::Number(r.m_parse.m_nKept))
+                        .Arg(UiText::Number(r.m_parse.m_nExpected));
         } else if (r.m_eState == CLoadResult::kUnreadable) {
-            part = Format("Die Datei „%s“ konnte nicht gelesen werden (%s). ", path,
-                          Text(r.m_strError.c_str()));
-            part += isLinks ? Text("Die Liste beginnt leer.")
-                            : Text("Es gelten die Standardeinstellungen.");
+            part = KX_TR("Die Datei „%1“ konnte nicht gelesen werden (%2). ")
+                       .Arg(path)
+                       .Arg(SystemText(r.m_strError));
+            part += isLinks ? KX_TR("Die Liste beginnt leer.")
+                            : KX_TR("Es gelten die Standardeinstellungen.");
             // The file may still hold the user's data: put it aside, so that the next save
             // does not replace it.
             asideError.clear();
@@ -156,18 +155,21 @@ void CMainDialog::ReportLoad(const CLoadResult& settings, const CLoadResult& lin
             return;
         }
         part += AsideText(aside, asideError);
-        if (!report.empty()) {
-            report += "\n\n";
+        if (!report.Empty()) {
+            report += CText::Value("\n\n");
         }
         report += part;
     };
     describe(settings, kSettingsFileName, false);
     describe(links, kLinksFileName, true);
-    if (const std::string part = JournalReport(journal); !part.empty()) {
-        report += (report.empty() ? "" : "\n\n") + part;
+    if (const CText part = JournalReport(journal); !part.Empty()) {
+        if (!report.Empty()) {
+            report += CText::Value("\n\n");
+        }
+        report += part;
     }
-    if (!report.empty()) {
-        MessageBox(report, "Error", MB_OK | MB_ICONERROR);
+    if (!report.Empty()) {
+        MessageBox(report, KX_TR("Error"), MB_OK | MB_ICONERROR);
     }
 }
 
@@ -251,7 +253,7 @@ CSaveResult CMainDialog::FlushStores() {
 bool CMainDialog::SaveStores() {
     const CSaveResult result = FlushStores();
     if (!result.m_bOk) {
-        MessageBox(UiText::SaveFailure(result), "Error", MB_OK | MB_ICONERROR);
+        MessageBox(UiText::SaveFailure(result), KX_TR("Error"), MB_OK | MB_ICONERROR);
     }
     return result.m_bOk;
 }
@@ -262,13 +264,13 @@ void CMainDialog::OnBackgroundSaveFailed(const CSaveResult& failure) {
     }
     m_bSaveFailureShown = true;
     MessageBox(
-        UiText::SaveFailure(failure) + Text(" Beim nächsten Speichern wird es erneut versucht."),
-        "Error", MB_OK | MB_ICONERROR);
+        UiText::SaveFailure(failure) + KX_TR(" Beim nächsten Speichern wird es erneut versucht."),
+        KX_TR("Error"), MB_OK | MB_ICONERROR);
 }
 
 void CMainDialog::ResetList() {
-    if (MessageBox("Alle Links gehen verloren!\nWollen Sie wirklich fortfahren?", "Info",
-                   MB_YESNO) != IDYES) {
+    if (MessageBox(KX_TR("Alle Links gehen verloren!\nWollen Sie wirklich fortfahren?"),
+                   KX_TR("Info"), MB_YESNO) != IDYES) {
         return;
     }
     m_links.clear();

@@ -19,12 +19,10 @@
 #include "app/UiText.h"
 #include "model/LinkFile.h"
 #include "net/CommandText.h"
-#include "platform/Win1252.h"
+#include "platform/Translation.h"
 
 using namespace MainDialogIds;
-using UiText::Format;
 using UiText::PathText;
-using UiText::Text;
 
 namespace {
 
@@ -33,8 +31,8 @@ constexpr std::size_t kExportSlice = 20000;
 // How much of an import's bar the reading takes; the rest is making the links.
 constexpr double kReadShare = 0.3;
 
-std::string ErrorText(int error) {
-    return Text(SystemErrorText(error).c_str());
+CText ErrorText(int error) {
+    return UiText::SystemText(SystemErrorText(error));
 }
 
 // The text as the program holds a path in a message (from the file dialog's answer).
@@ -42,30 +40,29 @@ std::string ChosenPathText(const CFileDialogResult& chosen) {
     return chosen.m_bEncodable ? chosen.m_strPath : PathText(chosen.m_strNativePath);
 }
 
-std::string StoreRefusalText(const CStoreCommand& c) {
-    const char* field = "";
+CText StoreRefusalText(const CStoreCommand& c) {
+    CSource field = KX_TR("Das Feld „Code - Info:“");
     switch (c.m_eField) {
         case CStoreCommand::kDirectory:
-            field = "Das Downloadverzeichnis (Optionen > Download)";
+            field = KX_TR("Das Downloadverzeichnis (Optionen > Download)");
             break;
         case CStoreCommand::kFileName:
-            field = "Das Feld „Filename:“";
+            field = KX_TR("Das Feld „Filename:“");
             break;
         case CStoreCommand::kCodeInfo:
         case CStoreCommand::kNone:
-            field = "Das Feld „Code - Info:“";
             break;
     }
     if (c.m_eFault == CStoreCommand::kBlank) {
-        return Format(
-            "STORE wurde nicht gesendet: %s enthält ein Leerzeichen.\nDer Server trennt die "
-            "Felder des Befehls an den Leerzeichen. Bitte ohne Leerzeichen eingeben.",
-            Text(field));
+        return KX_TR(
+                   "STORE wurde nicht gesendet: %1 enthält ein Leerzeichen.\nDer Server trennt "
+                   "die Felder des Befehls an den Leerzeichen. Bitte ohne Leerzeichen eingeben.")
+            .Arg(field);
     }
-    return Format(
-        "STORE wurde nicht gesendet: %s enthält einen Zeilenumbruch oder ein Nullzeichen, "
-        "das den Befehl vorzeitig beenden würde. Bitte entfernen.",
-        Text(field));
+    return KX_TR(
+               "STORE wurde nicht gesendet: %1 enthält einen Zeilenumbruch oder ein Nullzeichen, "
+               "das den Befehl vorzeitig beenden würde. Bitte entfernen.")
+        .Arg(field);
 }
 
 // An import on its worker thread: reads the whole file, takes its URL lines and makes their
@@ -149,7 +146,7 @@ void CMainDialog::OnStore() {
     const CStoreCommand store = StoreCommand(m_data.GetDownloadDir(), m_storeDialog.m_strFileName,
                                              m_storeDialog.m_strCodeInfo);
     if (!store.Ok()) {
-        MessageBox(StoreRefusalText(store), "Error", MB_OK | MB_ICONERROR);
+        MessageBox(StoreRefusalText(store), KX_TR("Error"), MB_OK | MB_ICONERROR);
         return;
     }
     m_connection.SendCommand(CServerConnection::kCommand, store.m_strText);
@@ -182,8 +179,8 @@ void CMainDialog::ExportToFile(const CFileDialogResult& chosen, EExportSelection
     std::atomic<bool> written{false};
     CSaveResult result;
 
-    CProgressRunner runner(this, QStringLiteral("Exportieren"),
-                           QString::fromUtf8("Die Links werden exportiert …"));
+    CProgressRunner runner(this, Translation::Text(KX_TR("Exportieren")),
+                           Translation::Text(KX_TR("Die Links werden exportiert …")));
     const bool finished = runner.Run(
         [&](double& fraction) {
             if (pos < count) {
@@ -212,10 +209,11 @@ void CMainDialog::ExportToFile(const CFileDialogResult& chosen, EExportSelection
         return;
     }
     if (!result.m_bOk) {
-        MessageBox(Format("Die Datei „%s“ konnte nicht geschrieben werden:\n%s\n\nEine bereits "
-                          "vorhandene Datei dieses Namens ist unverändert.",
-                          ChosenPathText(chosen), Text(result.m_strError.c_str())),
-                   "Error", MB_OK | MB_ICONERROR);
+        MessageBox(KX_TR("Die Datei „%1“ konnte nicht geschrieben werden:\n%2\n\nEine bereits "
+                         "vorhandene Datei dieses Namens ist unverändert.")
+                       .Arg(ChosenPathText(chosen))
+                       .Arg(UiText::SystemText(result.m_strError)),
+                   KX_TR("Error"), MB_OK | MB_ICONERROR);
     }
 }
 
@@ -231,9 +229,10 @@ void CMainDialog::OnImportLinkFile() {
     job.fd = ::open(chosen.m_strNativePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (job.fd < 0) {
         const int error = errno;
-        MessageBox(Format("Die Datei „%s“ konnte nicht geöffnet werden:\n%s",
-                          ChosenPathText(chosen), ErrorText(error)),
-                   "Error", MB_OK | MB_ICONERROR);
+        MessageBox(KX_TR("Die Datei „%1“ konnte nicht geöffnet werden:\n%2")
+                       .Arg(ChosenPathText(chosen))
+                       .Arg(ErrorText(error)),
+                   KX_TR("Error"), MB_OK | MB_ICONERROR);
         return;
     }
     struct CCloser {
@@ -247,8 +246,8 @@ void CMainDialog::OnImportLinkFile() {
     // Every link of the file copies the download options as they are now; on Yes, with the
     // file's name as the directory. The settings stay as they were.
     const bool fileNameAsDir =
-        MessageBox(Text("Soll FileName als Downloadverzeichnis gewählt werden ?"), "Frage",
-                   MB_YESNO) == IDYES;
+        MessageBox(KX_TR("Soll FileName als Downloadverzeichnis gewählt werden ?"),
+                   KX_TR("Frage"), MB_YESNO) == IDYES;
     job.options = NewLinkOptions();
     if (fileNameAsDir) job.options.m_strDir = FileNameOfPath(ChosenPathText(chosen));
     if (IsEnding()) {
@@ -256,8 +255,8 @@ void CMainDialog::OnImportLinkFile() {
     }
 
     std::thread worker([&job] { job.Run(); });
-    CProgressRunner runner(this, QStringLiteral("Importieren"),
-                           QString::fromUtf8("Die Links werden eingelesen …"));
+    CProgressRunner runner(this, Translation::Text(KX_TR("Importieren")),
+                           Translation::Text(KX_TR("Die Links werden eingelesen …")));
     const bool finished = runner.Run(
         [&job](double& fraction) {
             fraction = job.permille / 1000.0;
@@ -272,10 +271,11 @@ void CMainDialog::OnImportLinkFile() {
         return;
     }
     if (job.error != 0) {
-        MessageBox(Format("Die Datei „%s“ konnte nicht gelesen werden:\n%s\n\nEs wurden keine "
-                          "Links übernommen.",
-                          ChosenPathText(chosen), ErrorText(job.error)),
-                   "Error", MB_OK | MB_ICONERROR);
+        MessageBox(KX_TR("Die Datei „%1“ konnte nicht gelesen werden:\n%2\n\nEs wurden keine "
+                         "Links übernommen.")
+                       .Arg(ChosenPathText(chosen))
+                       .Arg(ErrorText(job.error)),
+                   KX_TR("Error"), MB_OK | MB_ICONERROR);
         return;
     }
     AppendLinks(std::move(job.links));

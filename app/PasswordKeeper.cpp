@@ -59,7 +59,7 @@ void CPasswordKeeper::StoreIfChanged() {
     m_handed = CHanded{true, key, password};
     const bool removing = password.empty();
     QPointer<CPasswordKeeper> self(this);
-    m_store.StorePassword(key, password, [self, removing](bool ok, const std::string& error) {
+    m_store.StorePassword(key, password, [self, removing](bool ok, const CText& error) {
         if (self == nullptr || ok || self->m_bFailureTold) {
             return;
         }

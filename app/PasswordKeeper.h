@@ -45,9 +45,9 @@ signals:
     // A read has ended (answered, or made moot by the user): the record's password is what
     // it will be, and a login that waited may go on.
     void PasswordReady();
-    // The store refused a password or has none: told once per run, with the store's reason
-    // (Windows-1252). `removing`: it was to remove a saved password.
-    void StoreFailed(const std::string& reason, bool removing);
+    // The store refused a password or has none: told once per run, with the store's reason.
+    // `removing`: it was to remove a saved password.
+    void StoreFailed(const CText& reason, bool removing);
 
 private:
     void StartRead(const CPasswordKey& key);

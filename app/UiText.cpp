@@ -1,4 +1,4 @@
-// The main window's message texts.
+// The main window's values in messages, and its save failure.
 #include "app/UiText.h"
 
 #include <QByteArray>
@@ -19,30 +19,20 @@ std::string PathText(const std::string& nativePath) {
         QFile::decodeName(QByteArray::fromStdString(nativePath)));
 }
 
-std::string Format(const char* utf8, const std::string& a, const std::string& b) {
-    std::string out;
-    const std::string f = Text(utf8);
-    int arg = 0;
-    for (std::size_t i = 0; i < f.size(); ++i) {
-        if (f[i] == '%' && i + 1 < f.size() && f[i + 1] == 's') {
-            out += arg++ == 0 ? a : b;
-            ++i;
-        } else {
-            out += f[i];
-        }
-    }
-    return out;
-}
-
 std::string Number(std::size_t n) {
     return std::to_string(n);
 }
 
-std::string SaveFailure(const CSaveResult& failure) {
-    return Format(
-        "Die Datei „%s“ konnte nicht gespeichert werden:\n%s\n\nDie bisherige Datei ist "
-        "unverändert.",
-        PathText(failure.m_strPath), Text(failure.m_strError.c_str()));
+CText SystemText(const std::string& utf8) {
+    return CText::Value(Text(utf8.c_str()));
+}
+
+CText SaveFailure(const CSaveResult& failure) {
+    return KX_TR(
+               "Die Datei „%1“ konnte nicht gespeichert werden:\n%2\n\nDie bisherige Datei ist "
+               "unverändert.")
+        .Arg(PathText(failure.m_strPath))
+        .Arg(SystemText(failure.m_strError));
 }
 
 }  // namespace UiText

@@ -1,23 +1,26 @@
-// The main window's own messages: written in UTF-8 in the code and turned into the
-// program's text (Windows-1252 bytes) once, with the printf-like placeholders they use.
+// Values as the main window's messages carry them (Windows-1252 bytes), and the texts it
+// composes more than once. The messages themselves are marked texts (KX_TR, model/Text.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+#include "model/Text.h"
+
 struct CSaveResult;
 
 namespace UiText {
 
-// A text of ours as the program's bytes.
+// A text in UTF-8 that is a value, not ours (a system's message; a test's expectation), as
+// the program's bytes. A text the user reads is marked with KX_TR instead.
 std::string Text(const char* utf8);
 // A file-system path as it reads in a message.
 std::string PathText(const std::string& nativePath);
-// `utf8` with its first %s replaced by `a` and its second by `b`.
-std::string Format(const char* utf8, const std::string& a, const std::string& b = {});
 std::string Number(std::size_t n);
+// A system's message (UTF-8, from strerror or the like) as a value of a message.
+CText SystemText(const std::string& utf8);
 // Which store failed to be saved and why; the write went to a temporary file, so the old
 // file is whole.
-std::string SaveFailure(const CSaveResult& failure);
+CText SaveFailure(const CSaveResult& failure);
 
 }  // namespace UiText

@@ -4,6 +4,7 @@
 namespace {
 const char* const kAutoUpdate = "MainWindow/AutoUpdate";
 const char* const kGeometry = "MainWindow/Geometry";
+const char* const kLanguage = "Language";
 }  // namespace
 
 CUserPreferences::CUserPreferences()
@@ -24,6 +25,14 @@ QByteArray CUserPreferences::MainWindowGeometry() const {
 
 void CUserPreferences::SetMainWindowGeometry(const QByteArray& geometry) {
     Write(kGeometry, geometry);
+}
+
+QString CUserPreferences::Language() const {
+    return m_settings.value(kLanguage).toString();
+}
+
+void CUserPreferences::SetLanguage(const QString& language) {
+    Write(kLanguage, language);
 }
 
 void CUserPreferences::Write(const char* key, const QVariant& value) {

@@ -1,6 +1,5 @@
 // Kavex Client: the program's entry.
 #include <QApplication>
-#include <QTranslator>
 
 #include <csignal>
 #include <cstdio>
@@ -10,14 +9,15 @@
 #include "platform/KeychainPasswordStore.h"
 #include "platform/QtFileDialogService.h"
 #include "platform/QtMessageBoxService.h"
+#include "platform/Translation.h"
 
 int main(int argc, char** argv) {
     // A file-size limit makes a save fail with EFBIG, reported like a full disk, instead of
     // killing the program with the user's unsaved changes.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
-    QTranslator qtTranslator;
-    CClientApp::SetUpApplication(app, qtTranslator);
+    CTranslation translation;
+    CClientApp::SetUpApplication(app, translation);
 
     CQtMessageBoxService messageBoxes;
     CQtFileDialogService fileDialogs;
@@ -31,10 +31,10 @@ int main(int argc, char** argv) {
     // The last save may have handed the keyring a password; the window is gone, so waiting
     // for its answer holds nothing up.
     if (!passwords.WaitForPendingWrites(10000)) {
-        std::fputs(
-            "kavex-client: Der Schlüsselbund hat nicht geantwortet; das Passwort ist "
-            "womöglich nicht gespeichert.\n",
-            stderr);
+        const QString text = Translation::Text(
+            KX_TR("Der Schlüsselbund hat nicht geantwortet; das Passwort ist womöglich nicht "
+                  "gespeichert."));
+        std::fprintf(stderr, "kavex-client: %s\n", text.toLocal8Bit().constData());
     }
     return client.ExitCode();
 }

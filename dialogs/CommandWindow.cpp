@@ -5,14 +5,18 @@
 #include "dialogs/CommandWindowHost.h"
 #include "dialogs/IncomingPane.h"
 #include "platform/DataExchange.h"
-#include "platform/Win1252.h"
+#include "platform/Translation.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
 
-const char* const CCommandWindow::kDroppedNote =
-    "[\xC4ltere Antworten wurden verworfen; hier stehen nur die neuesten.]";
+namespace {
+constexpr CSource kDroppedNoteText =
+    KX_TR("[Ältere Antworten wurden verworfen; hier stehen nur die neuesten.]");
+}  // namespace
+
+const std::string CCommandWindow::kDroppedNote = kDroppedNoteText.German();
 
 CCommandWindow::CCommandWindow(IMessageBoxService& messageBoxes, QWidget* parent)
     : CDialog(kTemplateId, messageBoxes, parent) {
@@ -55,7 +59,7 @@ bool CCommandWindow::OnInitDialog() {
     }
     if (QPlainTextEdit* pane = IncomingPane()) {
         m_pIncomingPane =
-            std::make_unique<CIncomingPane>(m_incoming, *pane, Win1252::ToQString(kDroppedNote));
+            std::make_unique<CIncomingPane>(m_incoming, *pane, Translation::Text(kDroppedNoteText));
     }
     // Neither button may become the default as the focus passes over it: Enter in the input
     // line closes the window and must never send the line by accident.

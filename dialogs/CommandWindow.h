@@ -23,8 +23,9 @@ public:
     static constexpr int kIdGet = 1012;
     static constexpr int kIdSend = 1013;
 
-    // The line at the top of the incoming pane once older replies were dropped.
-    static const char* const kDroppedNote;
+    // The line at the top of the incoming pane once older replies were dropped: in German,
+    // as Incoming() holds it (the pane shows it in the user's language).
+    static const std::string kDroppedNote;
 
     explicit CCommandWindow(IMessageBoxService& messageBoxes, QWidget* parent = nullptr);
     ~CCommandWindow() override;

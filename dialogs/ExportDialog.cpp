@@ -17,5 +17,5 @@ void CExportDialog::OnOK() {
         EndDialog(IDOK);
         return;
     }
-    MessageBox("Bitte zuerst eine Auswahl treffen !", {}, MB_OK);
+    MessageBox(KX_TR("Bitte zuerst eine Auswahl treffen !"), {}, MB_OK);
 }

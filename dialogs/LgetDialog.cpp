@@ -19,7 +19,7 @@ void CLgetDialog::DoDataExchange(CDataExchange& dx) {
 void CLgetDialog::OnOK() {
     if (!UpdateData(true)) return;
     if (m_strURL.empty()) {
-        MessageBox("Bitte Url eingeben!", {}, MB_OK);
+        MessageBox(KX_TR("Bitte Url eingeben!"), {}, MB_OK);
         return;
     }
     m_strCommand =

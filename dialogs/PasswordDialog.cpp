@@ -26,9 +26,8 @@ void CPasswordDialog::OnOK() {
         EndDialog(IDOK);
         return;
     }
-    if (MessageBox("Eingaben stimmen nicht \xFC"
-                   "berein.\nErneut versuchen?",
-                   "Error", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (MessageBox(KX_TR("Eingaben stimmen nicht überein.\nErneut versuchen?"), KX_TR("Error"),
+                   MB_YESNO | MB_ICONQUESTION) == IDYES) {
         m_strNewPassword.clear();
         m_strRepeatPassword.clear();
         UpdateData(false);

@@ -35,11 +35,11 @@ void CProgramPathsDialog::Browse(int fieldId, std::string& member) {
         return;
     }
     if (!picked.m_bEncodable) {
-        MessageBox(
-            "Der Pfad der gew\xE4hlten Datei enth\xE4lt Zeichen, die nicht gespeichert werden "
-            "k\xF6nnen.\nBitte w\xE4hlen Sie eine Datei, deren Pfad nur westeurop\xE4ische "
-            "Zeichen enth\xE4lt, oder geben Sie den Befehl von Hand ein.",
-            "Error", MB_OK | MB_ICONERROR);
+        MessageBox(KX_TR("Der Pfad der gewählten Datei enthält Zeichen, die nicht gespeichert "
+                         "werden können.\nBitte wählen Sie eine Datei, deren Pfad nur "
+                         "westeuropäische Zeichen enthält, oder geben Sie den Befehl von Hand "
+                         "ein."),
+                   KX_TR("Error"), MB_OK | MB_ICONERROR);
         return;
     }
     member = picked.m_strPath;

@@ -28,7 +28,7 @@ CPasswordKey CPasswordKey::Of(const CData& data) {
 
 void CNoPasswordStore::StorePassword(const CPasswordKey& /*key*/, const std::string& /*password*/,
                                      StoreDone done) {
-    if (done) done(false, "kein Passwortspeicher");
+    if (done) done(false, KX_TR("kein Passwortspeicher"));
 }
 
 void CNoPasswordStore::LoadPassword(const CPasswordKey& /*key*/, LoadDone done) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "model/Text.h"
+
 class CData;
 
 // The service every password of the client is kept under in the desktop's keyring.
@@ -34,14 +36,14 @@ struct CPasswordKey {
 // destruction; callers that may go first guard their callbacks themselves.
 class IPasswordStore {
 public:
-    using StoreDone = std::function<void(bool ok, const std::string& error)>;
+    using StoreDone = std::function<void(bool ok, const CText& error)>;
     using LoadDone = std::function<void(bool found, const std::string& password)>;
 
     virtual ~IPasswordStore();
 
     // Keeps `password` under `key` (an empty one removes what was kept there). done(true,
-    // "") once it is kept; done(false, why) when there is no store or it refused. `error`
-    // is Windows-1252 and never holds the password.
+    // {}) once it is kept; done(false, why) when there is no store or it refused. `error`
+    // is a text for the user (model/Text.h) and never holds the password.
     virtual void StorePassword(const CPasswordKey& key, const std::string& password,
                                StoreDone done) = 0;
     // done(true, password) with what is kept under `key`; done(false, "") when nothing is,

@@ -6,6 +6,7 @@
 
 #include "model/Data.h"
 #include "model/Link.h"
+#include "model/Text.h"
 
 enum class EMessageIcon { None, Information, Error };
 
@@ -16,13 +17,13 @@ class IConnectionHost {
 public:
     virtual ~IConnectionHost() = default;
 
-    // A box owned by the main window, with an OK button. Texts are Windows-1252. Shown for:
+    // A box owned by the main window, with an OK button; the host shows the texts in the
+    // user's language (the server's words in them as they came). Shown for:
     // connect failures ("Es konnte keine Verbindung ..."), the login's outcome, the end of a
     // logged-in connection, every proxy answer to a request ("INFO"), the answers to the Var,
     // Users and Version commands, DumpMode, and requests that cannot go out or got no answer.
     // A reply that answers no request opens none.
-    virtual void MessageBox(const std::string& text, const std::string& title,
-                            EMessageIcon icon) = 0;
+    virtual void MessageBox(const CText& text, const CText& title, EMessageIcon icon) = 0;
     // 1: the server accepted the login ("Verbunden", button "Trennen"). 0: no connection
     // stands any more ("Nicht verbunden", button "Verbinden"): a close, a Disconnect, a
     // cancelled attempt, or a connect attempt that failed on every port.

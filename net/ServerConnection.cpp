@@ -8,23 +8,19 @@
 
 namespace {
 
-const char kNoConnection[] = "Es konnte keine Verbindung hergestellt werden [Code: ";
-const char kNoProxy[] = "Es konnte keine Verbindung zum Proxy hergestellt werden [Code: ";
-// Windows-1252: \xFC is u-umlaut, \xE4 a-umlaut.
-const char kServerTimeout[] =
-    "Zeit\xFC"
-    "berschreitung: Der Server hat nicht rechtzeitig geantwortet. Bitte Servername und Port "
-    "pr\xFC"
-    "fen.";
-const char kProxyTimeout[] =
-    "Zeit\xFC"
-    "berschreitung: Der Proxy hat nicht rechtzeitig geantwortet. Bitte Proxy-Server und "
-    "Proxy-Port pr\xFC"
-    "fen.";
-const char kLineBreakInEnvelope[] =
-    "Servername, Benutzername, Passwort oder Befehl enth\xE4"
-    "lt einen Zeilenumbruch und kann nicht \xFC"
-    "ber den Proxy gesendet werden.\r\nBitte die Eingabe korrigieren.";
+constexpr CSource kNoConnection = KX_TR("Es konnte keine Verbindung hergestellt werden [Code: %1]");
+constexpr CSource kNoProxy =
+    KX_TR("Es konnte keine Verbindung zum Proxy hergestellt werden [Code: %1]");
+constexpr CSource kServerTimeout = KX_TR(
+    "Zeitüberschreitung: Der Server hat nicht rechtzeitig geantwortet. Bitte Servername und "
+    "Port prüfen.");
+constexpr CSource kProxyTimeout = KX_TR(
+    "Zeitüberschreitung: Der Proxy hat nicht rechtzeitig geantwortet. Bitte Proxy-Server und "
+    "Proxy-Port prüfen.");
+constexpr CSource kLineBreakInEnvelope = KX_TR(
+    "Servername, Benutzername, Passwort oder Befehl enthält einen Zeilenumbruch und kann nicht "
+    "über den Proxy gesendet werden.\r\nBitte die Eingabe korrigieren.");
+constexpr CSource kError = KX_TR("Error");
 
 bool IsPort(int port) {
     return port >= 1 && port <= 65535;
@@ -39,11 +35,12 @@ bool WalkPort(int configured, int offset, int& port) {
     return IsPort(port);
 }
 
-std::string WithTimeoutHint(std::string text, int error, const char* hint) {
-    if (error == ETIMEDOUT) {
-        if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) text += "\r\n";
-        text += hint;
-    }
+// A failed connect: what failed with its code, on a line of its own when `lineEnd` asks for
+// one or a hint follows; after a timeout, what to check.
+CText ConnectFailure(CSource what, int error, bool lineEnd, CSource timeoutHint) {
+    CText text = what.Arg(std::to_string(error));
+    if (lineEnd || error == ETIMEDOUT) text += CText::Value("\r\n");
+    if (error == ETIMEDOUT) text += timeoutHint;
     return text;
 }
 
@@ -98,15 +95,15 @@ bool CServerConnection::OpenConnection() {
     if (!WalkPort(m_iPort, 0, port)) {
         // No port of the walk can be tried, so none accepts.
         m_pMainDialog->SetStatusText(0);
-        ShowBox(kNoConnection + std::to_string(kErrorBadPort) + "]\r\n", "Error",
+        ShowBox(ConnectFailure(kNoConnection, kErrorBadPort, true, kServerTimeout), kError,
                 EMessageIcon::Error);
         return false;
     }
     m_pSocket = m_factory.CreateSocket(*this);
     if (!m_pSocket) {
         m_pMainDialog->SetStatusText(0);
-        ShowBox(kNoConnection + std::to_string(m_factory.LastError()) + "]", "Error",
-                EMessageIcon::Error);
+        ShowBox(ConnectFailure(kNoConnection, m_factory.LastError(), false, kServerTimeout),
+                kError, EMessageIcon::Error);
         return false;
     }
     m_eSocket = ESocket::DirectConnecting;
@@ -125,12 +122,12 @@ void CServerConnection::HandleLoginReply(const std::string& text) {
         // The login is answered; every reply from here on is judged by what it answers.
         if (!m_owed.empty() && m_owed.front().m_eKind == ERequest::Login) m_owed.pop_front();
         m_pMainDialog->SetStatusText(1);
-        ShowBox("Mit Server verbunden", "Information", EMessageIcon::Information);
+        ShowBox(KX_TR("Mit Server verbunden"), KX_TR("Information"), EMessageIcon::Information);
         // The box ran its own loop: the connection may have ended meanwhile.
         if (m_bLoggedIn && m_iActual != LinkCount()) SendCommand(kSubmitBatch, std::string());
     } else {
         // The login stays in flight: the next reply is judged as its answer again.
-        ShowBox("Falsches Passwort", "Information", EMessageIcon::Error);
+        ShowBox(KX_TR("Falsches Passwort"), KX_TR("Information"), EMessageIcon::Error);
     }
 }
 
@@ -162,7 +159,7 @@ void CServerConnection::OnClose(int) {
     m_pMainDialog->SetStatusText(0);
     if (m_bLoggedIn) {
         m_bLoggedIn = false;
-        ShowBox("Verbindung geschlossen", "Info", EMessageIcon::Information);
+        ShowBox(KX_TR("Verbindung geschlossen"), KX_TR("Info"), EMessageIcon::Information);
         ResetBatch(0);
     }
 }
@@ -229,7 +226,7 @@ void CServerConnection::SendThroughProxy(const std::string& command, CRequestInF
                                     fields.m_strPassword, m_bViaProxy);
     std::string envelope;
     if (!BuildProxyEnvelope(fields, envelope)) {
-        ShowBox(kLineBreakInEnvelope, "Error", EMessageIcon::Error);
+        ShowBox(kLineBreakInEnvelope, kError, EMessageIcon::Error);
         EndRequest();
         return;
     }
@@ -247,13 +244,14 @@ void CServerConnection::SendThroughProxy(const std::string& command, CRequestInF
     }
 
     if (!IsPort(proxyPort)) {
-        ShowBox(kNoProxy + std::to_string(kErrorBadPort) + "]", "Error", EMessageIcon::Error);
+        ShowBox(ConnectFailure(kNoProxy, kErrorBadPort, false, kProxyTimeout), kError,
+                EMessageIcon::Error);
         EndRequest();
         return;
     }
     m_pSocket = m_factory.CreateSocket(*this);
     if (!m_pSocket) {
-        ShowBox(kNoProxy + std::to_string(m_factory.LastError()) + "]", "Error",
+        ShowBox(ConnectFailure(kNoProxy, m_factory.LastError(), false, kProxyTimeout), kError,
                 EMessageIcon::Error);
         EndRequest();
         return;
@@ -294,7 +292,8 @@ void CServerConnection::OnSocketConnected() {
         if (!sent) {
             const int error = m_pSocket->SendError();
             ReleaseSocket();
-            ShowBox(kNoProxy + std::to_string(error) + "]", "Error", EMessageIcon::Error);
+            ShowBox(ConnectFailure(kNoProxy, error, false, kProxyTimeout), kError,
+                    EMessageIcon::Error);
             EndRequest();
             return;
         }
@@ -316,13 +315,12 @@ void CServerConnection::OnSocketConnectFailed(int error) {
         ReleaseSocket();
         if (m_pMainDialog == nullptr) return;
         m_pMainDialog->SetStatusText(0);
-        ShowBox(
-            WithTimeoutHint(kNoConnection + std::to_string(error) + "]\r\n", error, kServerTimeout),
-            "Error", EMessageIcon::Error);
+        ShowBox(ConnectFailure(kNoConnection, error, true, kServerTimeout), kError,
+                EMessageIcon::Error);
     } else if (m_eSocket == ESocket::ProxyConnecting) {
         ReleaseSocket();
-        ShowBox(WithTimeoutHint(kNoProxy + std::to_string(error) + "]", error, kProxyTimeout),
-                "Error", EMessageIcon::Error);
+        ShowBox(ConnectFailure(kNoProxy, error, false, kProxyTimeout), kError,
+                EMessageIcon::Error);
         EndRequest();
     }
 }
@@ -356,8 +354,7 @@ void CServerConnection::EndRequest() {
     m_bTransmitting = false;
 }
 
-void CServerConnection::ShowBox(const std::string& text, const std::string& title,
-                                EMessageIcon icon) {
+void CServerConnection::ShowBox(const CText& text, const CText& title, EMessageIcon icon) {
     if (m_pMainDialog != nullptr) m_pMainDialog->MessageBox(text, title, icon);
 }
 

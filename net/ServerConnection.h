@@ -132,7 +132,7 @@ private:
     void EndRequest();
     // The proxy connection's request still awaits its response.
     bool ProxyRequestOpen() const;
-    void ShowBox(const std::string& text, const std::string& title, EMessageIcon icon);
+    void ShowBox(const CText& text, const CText& title, EMessageIcon icon);
     int LinkCount() const;
 
     // Replies (ServerConnectionReplies.cpp).

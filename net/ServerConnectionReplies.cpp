@@ -10,8 +10,9 @@
 
 namespace {
 
-const char kProxyNoAnswer[] =
-    "Der Proxy hat die Verbindung ohne Antwort geschlossen.\r\nBitte den Befehl erneut senden.";
+constexpr CSource kProxyNoAnswer = KX_TR(
+    "Der Proxy hat die Verbindung ohne Antwort geschlossen.\r\nBitte den Befehl erneut senden.");
+constexpr CSource kInfo = KX_TR("INFO");
 
 }  // namespace
 
@@ -59,11 +60,13 @@ void CServerConnection::SendUpdate() {
 }
 
 void CServerConnection::DumpMode(int) {
-    const std::string text = "Mode: \r\nm_bBusy: " + std::to_string(m_bBusy ? 1 : 0) +
-                             " - m_bTransmitting: " + std::to_string(m_bTransmitting ? 1 : 0) +
-                             " - m_iActual: " + std::to_string(m_iActual) +
-                             " - m_iUpdate: " + std::to_string(m_iUpdate);
-    ShowBox(text, "INFO", EMessageIcon::Information);
+    const CText text =
+        KX_TR("Mode: \r\nm_bBusy: %1 - m_bTransmitting: %2 - m_iActual: %3 - m_iUpdate: %4")
+            .Arg(std::to_string(m_bBusy ? 1 : 0))
+            .Arg(std::to_string(m_bTransmitting ? 1 : 0))
+            .Arg(std::to_string(m_iActual))
+            .Arg(std::to_string(m_iUpdate));
+    ShowBox(text, kInfo, EMessageIcon::Information);
 }
 
 int CServerConnection::FindLinkByID(int id) const {
@@ -122,7 +125,7 @@ void CServerConnection::OnSocketClosed(int error) {
     m_pMainDialog->SetStatusText(0);
     if (!open) return;
     if (!have) {
-        ShowBox(kProxyNoAnswer, "Error", EMessageIcon::Error);
+        ShowBox(kProxyNoAnswer, KX_TR("Error"), EMessageIcon::Error);
         EndRequest();
         return;
     }
@@ -185,7 +188,8 @@ void CServerConnection::ApplyReply(const std::string& text, const CReplyFacts& f
     if (!answered.IsNone()) {
         m_bBusy = false;
         if (fromProxy) {
-            ShowBox(text, "INFO", EMessageIcon::Information);
+            // The proxy's answer is the server's: shown as it came.
+            ShowBox(CText::Value(text), kInfo, EMessageIcon::Information);
             // The box ran its own loop; a list reset there leaves this answer to no link, and
             // a request made there keeps its own record, untouched by this one.
         }
@@ -206,9 +210,12 @@ void CServerConnection::ApplyReply(const std::string& text, const CReplyFacts& f
 void CServerConnection::ApplyCommandReply(const std::string& text, const CReplyFacts& facts) {
     switch (facts.m_eKeyword) {
         case EKeyword::Var:
-            ShowBox("Downloads: " + WordAt(text, 1) + "\nQueued: " + WordAt(text, 2) +
-                        "\nFinished: " + WordAt(text, 3) + "\nUsers online: " + WordAt(text, 4),
-                    "Var", EMessageIcon::Information);
+            ShowBox(KX_TR("Downloads: %1\nQueued: %2\nFinished: %3\nUsers online: %4")
+                        .Arg(WordAt(text, 1))
+                        .Arg(WordAt(text, 2))
+                        .Arg(WordAt(text, 3))
+                        .Arg(WordAt(text, 4)),
+                    KX_TR("Var"), EMessageIcon::Information);
             break;
         case EKeyword::Users: {
             std::string users;
@@ -216,11 +223,11 @@ void CServerConnection::ApplyCommandReply(const std::string& text, const CReplyF
                 users += m_szWord;
                 users += '\n';
             }
-            ShowBox(users, "Users", EMessageIcon::Information);
+            ShowBox(CText::Value(users), KX_TR("Users"), EMessageIcon::Information);
             break;
         }
         case EKeyword::Ver:
-            ShowBox("Kavex-Server Version: " + WordAt(text, 2), "Version",
+            ShowBox(KX_TR("Kavex-Server Version: %1").Arg(WordAt(text, 2)), KX_TR("Version"),
                     EMessageIcon::Information);
             break;
         case EKeyword::Status: {

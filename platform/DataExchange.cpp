@@ -1,5 +1,5 @@
-// The field exchange between controls and members. Texts are Windows-1252 bytes, so
-// letters beyond ASCII are written as \x escapes.
+// The field exchange between controls and members. The members' texts are Windows-1252
+// bytes; the prompts are texts of ours, shown in the user's language.
 #include "platform/DataExchange.h"
 
 #include <QAbstractButton>
@@ -13,11 +13,12 @@
 #include <climits>
 #include <cstdio>
 
+#include "platform/Translation.h"
 #include "platform/Win1252.h"
 
-const char* const CDataExchange::kIntPrompt = "Bitte geben Sie eine ganze Zahl ein.";
-const char* const CDataExchange::kRangePrompt =
-    "Bitte geben Sie eine ganze Zahl zwischen %d und %d ein.";
+const CSource CDataExchange::kIntPrompt = KX_TR("Bitte geben Sie eine ganze Zahl ein.");
+const CSource CDataExchange::kRangePrompt =
+    KX_TR("Bitte geben Sie eine ganze Zahl zwischen %1 und %2 ein.");
 
 namespace {
 
@@ -117,19 +118,27 @@ void CDataExchange::Text(int id, std::string& value) {
         // A password field never shows its text, so neither does its message.
         const auto* edit = qobject_cast<QLineEdit*>(w);
         if (edit != nullptr && edit->echoMode() != QLineEdit::Normal) {
-            Fail(id,
-                 "Das Passwort enth\xE4lt ein Zeichen, das nicht gespeichert werden kann.\nBitte "
-                 "verwenden Sie nur westeurop\xE4ische Buchstaben, Ziffern und Satzzeichen.");
+            Fail(id, KX_TR("Das Passwort enthält ein Zeichen, das nicht gespeichert werden "
+                           "kann.\nBitte verwenden Sie nur westeuropäische Buchstaben, Ziffern "
+                           "und Satzzeichen."));
             return;
         }
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bytes.badChar));
-        Fail(id,
-             std::string("Das Feld enth\xE4lt ein Zeichen, das nicht gespeichert werden kann (") +
-                 code + ").\nBitte entfernen oder ersetzen Sie es.");
+        Fail(id, KX_TR("Das Feld enthält ein Zeichen, das nicht gespeichert werden kann (%1)."
+                       "\nBitte entfernen oder ersetzen Sie es.")
+                     .Arg(std::string(code)));
         return;
     }
     value = std::move(bytes.bytes);
+}
+
+void CDataExchange::ShownText(int id, const std::string& german) {
+    if (m_bFailed || m_bSaveAndValidate) {
+        return;
+    }
+    m_iLastId = id;
+    SetControlText(m_dialog.GetDlgItem(id), Translation::TemplateText(Win1252::ToQString(german)));
 }
 
 void CDataExchange::Text(int id, int& value) {
@@ -213,13 +222,11 @@ void CDataExchange::MinMaxInt(int value, int min, int max) {
         return;
     }
     if (value < min || value > max) {
-        char prompt[160];
-        std::snprintf(prompt, sizeof prompt, kRangePrompt, min, max);
-        Fail(m_iLastId, prompt);
+        Fail(m_iLastId, kRangePrompt.Arg(std::to_string(min)).Arg(std::to_string(max)));
     }
 }
 
-void CDataExchange::Fail(int id, const std::string& prompt) {
+void CDataExchange::Fail(int id, const CText& prompt) {
     m_bFailed = true;
     m_iFailedId = id;
     m_dialog.MessageBox(prompt, {}, MB_OK | MB_ICONEXCLAMATION);

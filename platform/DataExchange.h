@@ -18,6 +18,9 @@ public:
     // Text of an edit, a static, a button or a group box. Reading refuses a character that
     // Windows-1252 cannot hold. A multi-line edit holds "\r\n" line ends in the member.
     void Text(int id, std::string& value);
+    // A text of ours kept in German in the member (a static's, e.g. the status line), shown
+    // in the user's language and never read back. A text the catalog lacks is shown as it is.
+    void ShownText(int id, const std::string& german);
     // A whole number: optional blanks and sign, then digits, nothing after them.
     void Text(int id, int& value);
     // A check box: 0 clear, 1 ticked, 2 indeterminate.
@@ -35,11 +38,11 @@ public:
     // The rule for whole numbers, for callers that read numbers elsewhere.
     static bool ParseInt(const QString& text, int& value);
 
-    static const char* const kIntPrompt;
-    static const char* const kRangePrompt;  // "%d" twice: the lower and upper bound
+    static const CSource kIntPrompt;
+    static const CSource kRangePrompt;  // %1 the lower and %2 the upper bound
 
 private:
-    void Fail(int id, const std::string& prompt);
+    void Fail(int id, const CText& prompt);
 
     CDialog& m_dialog;
     bool m_bSaveAndValidate;

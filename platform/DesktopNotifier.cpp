@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "platform/Translation.h"
 #include "platform/Win1252.h"
 
 const char* const CDesktopNotifier::kService = "org.freedesktop.Notifications";
@@ -67,7 +68,7 @@ void CDesktopNotifier::AskCapabilities() {
 void CDesktopNotifier::Send(const CDesktopNotice& notice) {
     // File names and error texts come from the server: shown as markup, they must read as
     // the text they are.
-    const QString plain = Win1252::ToQString(notice.m_strBody);
+    const QString plain = Translation::Text(notice.m_body);
     const QString body = m_bMarkup ? plain.toHtmlEscaped() : plain;
     // The program's menu entry, whose icon is named as it is.
     const QString entry = QGuiApplication::desktopFileName();
@@ -81,7 +82,7 @@ void CDesktopNotifier::Send(const CDesktopNotice& notice) {
         QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
                                        QLatin1String(kInterface), QStringLiteral("Notify"));
     call << QGuiApplication::applicationDisplayName() << 0u << entry
-         << Win1252::ToQString(notice.m_strSummary) << body << QStringList() << hints << -1;
+         << Translation::Text(notice.m_summary) << body << QStringList() << hints << -1;
     // The answer (the notice's number) is of no use here; an error answer is dropped.
     m_bus.send(call);
 }

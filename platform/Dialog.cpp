@@ -323,7 +323,7 @@ void CDialog::OnCommand(int id, std::function<void()> handler) {
     m_handlers.insert(id, std::move(handler));
 }
 
-int CDialog::MessageBox(const std::string& text, const std::string& title, unsigned type) {
+int CDialog::MessageBox(const CText& text, const CText& title, unsigned type) {
     return m_messageBoxes.MessageBox(this, text, title, type);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "model/Text.h"
 #include "platform/AnchorLayout.h"
 #include "platform/DialogTemplate.h"
 #include "platform/WinIds.h"
@@ -51,6 +52,7 @@ public:
     T* Item(int id) const {
         return qobject_cast<T*>(GetDlgItem(id));
     }
+    // A value (Windows-1252) into the control, shown as it is.
     void SetDlgItemText(int id, const std::string& text);
     // The radio buttons of the group that begins at control `firstId`.
     QButtonGroup* RadioGroup(int firstId) const;
@@ -70,7 +72,7 @@ public:
     void OnCommand(int id, std::function<void()> handler);
 
     // A message box owned by this dialog.
-    int MessageBox(const std::string& text, const std::string& title = {}, unsigned type = MB_OK);
+    int MessageBox(const CText& text, const CText& title = {}, unsigned type = MB_OK);
     IMessageBoxService& MessageBoxes() const { return m_messageBoxes; }
 
     // Dialog units to pixels with this dialog's font, as Windows does: x by a quarter of the

@@ -136,3 +136,18 @@ const CControlTemplate* CDialogTemplate::Find(int id) const {
     }
     return nullptr;
 }
+
+void CDialogTemplate::ForEachShownText(const std::function<void(QString& text)>& visit) {
+    if (!m_strCaption.isEmpty()) {
+        visit(m_strCaption);
+    }
+    for (CControlTemplate& c : m_controls) {
+        const bool shown = c.m_eKind == EControlKind::kStatic ||
+                           c.m_eKind == EControlKind::kGroupBox ||
+                           c.m_eKind == EControlKind::kCheckBox ||
+                           c.m_eKind == EControlKind::kRadio || c.m_eKind == EControlKind::kButton;
+        if (shown && !c.m_strText.isEmpty()) {
+            visit(c.m_strText);
+        }
+    }
+}

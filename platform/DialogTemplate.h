@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // Window styles of a dialog.
@@ -57,6 +58,12 @@ public:
     bool Parse(const QByteArray& text, QString& error);
 
     const CControlTemplate* Find(int id) const;
+
+    // Every text of the template that the user reads, in template order: the caption, then
+    // the texts of statics, group boxes, check boxes, radios and buttons that have one (an
+    // edit's text is the user's, an icon's names the icon). The catalog is made from these,
+    // and the loading translates them (CResources).
+    void ForEachShownText(const std::function<void(QString& text)>& visit);
 
     int m_iId = 0;
     QString m_strCaption;

@@ -17,35 +17,36 @@ namespace {
 // What went wrong, in the words of the window, with QtKeychain's own message (English, from
 // the backend) after it for whoever looks further. Never holds the password: the jobs only
 // ever see it as data, and their messages name the backend and the key.
-std::string Reason(const QKeychain::Job& job) {
-    QString what;
+CText Reason(const QKeychain::Job& job) {
+    CSource what = KX_TR("Fehler des Schlüsselbunds");
     switch (job.error()) {
         case QKeychain::EntryNotFound:
-            what = QStringLiteral("kein Eintrag im Schlüsselbund");
+            what = KX_TR("kein Eintrag im Schlüsselbund");
             break;
         case QKeychain::CouldNotDeleteEntry:
-            what = QStringLiteral("der Eintrag ließ sich nicht löschen");
+            what = KX_TR("der Eintrag ließ sich nicht löschen");
             break;
         case QKeychain::AccessDeniedByUser:
-            what = QStringLiteral("der Zugriff wurde abgelehnt");
+            what = KX_TR("der Zugriff wurde abgelehnt");
             break;
         case QKeychain::AccessDenied:
-            what = QStringLiteral("der Schlüsselbund verweigert den Zugriff, ist er gesperrt?");
+            what = KX_TR("der Schlüsselbund verweigert den Zugriff, ist er gesperrt?");
             break;
         case QKeychain::NoBackendAvailable:
-            what = QStringLiteral("kein Schlüsselbund-Dienst erreichbar");
+            what = KX_TR("kein Schlüsselbund-Dienst erreichbar");
             break;
         case QKeychain::NotImplemented:
-            what = QStringLiteral("der Schlüsselbund kann das nicht");
+            what = KX_TR("der Schlüsselbund kann das nicht");
             break;
         case QKeychain::NoError:
         case QKeychain::OtherError:
-            what = QStringLiteral("Fehler des Schlüsselbunds");
             break;
     }
     const QString detail = job.errorString().trimmed();
-    if (!detail.isEmpty()) what += QStringLiteral("; Meldung: ") + detail;
-    return Win1252::FromQStringPercentEncoded(what);
+    if (detail.isEmpty()) return what;
+    return KX_TR("%1; Meldung: %2")
+        .Arg(what)
+        .Arg(CText::Value(Win1252::FromQStringPercentEncoded(detail)));
 }
 
 template <class Job>
@@ -97,7 +98,7 @@ void CKeychainPasswordStore::StorePassword(const CPasswordKey& key, const std::s
                 // Removing what was never kept has done its work.
                 const bool ok =
                     error == QKeychain::NoError || (removing && error == QKeychain::EntryNotFound);
-                if (done) done(ok, ok ? std::string() : Reason(*finished));
+                if (done) done(ok, ok ? CText() : Reason(*finished));
             });
     StartNow(job);
 }

@@ -42,7 +42,21 @@ void AddEntries(QMenu& menu, const std::vector<CMenuEntry>& entries,
     }
 }
 
+void VisitTexts(std::vector<CMenuEntry>& entries,
+                const std::function<void(QString& text)>& visit) {
+    for (CMenuEntry& e : entries) {
+        if (e.m_eKind != CMenuEntry::kSeparator && !e.m_strText.isEmpty()) {
+            visit(e.m_strText);
+        }
+        VisitTexts(e.m_entries, visit);
+    }
+}
+
 }  // namespace
+
+void CMenuTemplate::ForEachShownText(const std::function<void(QString& text)>& visit) {
+    VisitTexts(m_entries, visit);
+}
 
 bool CMenuTemplate::Parse(const QByteArray& text, QString& error) {
     *this = CMenuTemplate();

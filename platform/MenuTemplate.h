@@ -33,6 +33,10 @@ public:
     // the first popup of its menu resource). False when there is no such popup.
     bool BuildPopup(QMenu& menu, int index, const CommandHandler& onCommand) const;
 
+    // The text of every popup and item, in menu order: for the catalog, and for the loading,
+    // which translates them (CResources).
+    void ForEachShownText(const std::function<void(QString& text)>& visit);
+
     int m_iId = 0;
     std::vector<CMenuEntry> m_entries;  // the top level: popups
 };

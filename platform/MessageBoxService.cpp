@@ -7,12 +7,19 @@
 
 IMessageBoxService::~IMessageBoxService() = default;
 
-int IMessageBoxService::MessageBox(QWidget* owner, const std::string& text,
-                                   const std::string& title, unsigned type) {
+int IMessageBoxService::MessageBox(QWidget* owner, const CText& text, const CText& title,
+                                   unsigned type) {
     CMessageBoxRequest request;
     request.m_pOwner = owner;
-    request.m_strText = text;
-    request.m_strTitle = title.empty() ? ApplicationName() : title;
+    request.m_text = text;
+    request.m_title = title;
+    request.m_strText = text.German();
+    request.m_strTitle = title.German();
+    if (request.m_strTitle.empty()) {
+        // The program's name is a name, the same in every language.
+        request.m_strTitle = ApplicationName();
+        request.m_title = CText::Value(request.m_strTitle);
+    }
     request.m_uType = type;
     return Show(request);
 }

@@ -2,12 +2,12 @@
 // notification service (CDesktopNotifier); tests put a recorder in its place.
 #pragma once
 
-#include <string>
+#include "model/Text.h"
 
 struct CDesktopNotice {
-    std::string m_strSummary;  // Windows-1252, one line
-    std::string m_strBody;     // Windows-1252, may be empty; LF between lines
-    bool m_bError = false;     // something went wrong (the desktop may show it as such)
+    CText m_summary;        // one line
+    CText m_body;           // may be empty; LF between lines
+    bool m_bError = false;  // something went wrong (the desktop may show it as such)
 };
 
 class INotifier {

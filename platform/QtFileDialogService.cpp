@@ -5,6 +5,7 @@
 #include <QFileDialog>
 
 #include "platform/ProgramEnd.h"
+#include "platform/Translation.h"
 #include "platform/Win1252.h"
 
 CFileDialogResult CQtFileDialogService::Run(const CFileDialogRequest& request) {
@@ -15,7 +16,7 @@ CFileDialogResult CQtFileDialogService::Run(const CFileDialogRequest& request) {
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.m_bOverwritePrompt);
     QString title = Win1252::ToQString(request.m_strTitle);
     if (title.isEmpty()) {
-        title = request.m_bSave ? QStringLiteral("Speichern unter") : QStringLiteral("Öffnen");
+        title = Translation::Text(request.m_bSave ? KX_TR("Speichern unter") : KX_TR("Öffnen"));
     }
     dialog.setWindowTitle(title);
     if (!request.m_strDefaultExt.empty()) {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/ProgramEnd.h"
-#include "platform/Win1252.h"
+#include "platform/Translation.h"
 
 int CQtMessageBoxService::Show(const CMessageBoxRequest& request) {
     using B = QMessageBox::StandardButton;
@@ -48,8 +48,8 @@ int CQtMessageBoxService::Show(const CMessageBoxRequest& request) {
         default:
             break;
     }
-    QMessageBox box(icon, Win1252::ToQString(request.m_strTitle),
-                    Win1252::ToQString(request.m_strText), buttons, request.m_pOwner);
+    QMessageBox box(icon, Translation::Text(request.m_title), Translation::Text(request.m_text),
+                    buttons, request.m_pOwner);
     // Texts from the server are shown as they are, never read as markup.
     box.setTextFormat(Qt::PlainText);
     const B escape = closed == IDCANCEL  ? B::Cancel

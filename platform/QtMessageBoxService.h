@@ -1,5 +1,6 @@
-// The real message boxes: QMessageBox with the German standard buttons (the translator that
-// CClientApp installs gives "&Ja", "&Nein", "Abbrechen").
+// The real message boxes: QMessageBox with the text and title in the user's language, and
+// the standard buttons in it too (Qt's catalog that CTranslation installs gives "&Ja",
+// "&Nein", "Abbrechen" in German).
 #pragma once
 
 #include "platform/MessageBoxService.h"

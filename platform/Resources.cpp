@@ -10,6 +10,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/MenuTemplate.h"
 #include "platform/TemplateLexer.h"
+#include "platform/Translation.h"
 
 namespace {
 
@@ -62,16 +63,7 @@ const CIndex& Index() {
             } else if (name.endsWith(u".menu")) {
                 ix.menus.insert(DeclaredId(ReadAll(path), QStringLiteral("menu")), path);
             } else if (name.endsWith(u".str")) {
-                for (const QString& line : QString::fromUtf8(ReadAll(path)).split(u'\n')) {
-                    QStringList t;
-                    QList<bool> q;
-                    QString error;
-                    int id = 0;
-                    if (CTemplateLexer::Split(line, t, q, error) && t.size() == 2 && q.at(1) &&
-                        CTemplateLexer::ToInt(t.at(0), id)) {
-                        ix.strings.insert(id, t.at(1));
-                    }
-                }
+                ix.strings.insert(CResources::ParseStrings(ReadAll(path)));
             }
         }
         return ix;
@@ -80,6 +72,21 @@ const CIndex& Index() {
 }
 
 }  // namespace
+
+QHash<int, QString> CResources::ParseStrings(const QByteArray& bytes) {
+    QHash<int, QString> strings;
+    for (const QString& line : QString::fromUtf8(bytes).split(u'\n')) {
+        QStringList t;
+        QList<bool> q;
+        QString error;
+        int id = 0;
+        if (CTemplateLexer::Split(line, t, q, error) && t.size() == 2 && q.at(1) &&
+            CTemplateLexer::ToInt(t.at(0), id)) {
+            strings.insert(id, t.at(1));
+        }
+    }
+    return strings;
+}
 
 bool CResources::LoadDialog(int id, CDialogTemplate& dialog, QString& error) {
     const QString path = Index().dialogs.value(id);
@@ -91,6 +98,7 @@ bool CResources::LoadDialog(int id, CDialogTemplate& dialog, QString& error) {
         error = path + QStringLiteral(", ") + error;
         return false;
     }
+    dialog.ForEachShownText([](QString& text) { text = Translation::TemplateText(text); });
     return true;
 }
 
@@ -104,11 +112,12 @@ bool CResources::LoadMenu(int id, CMenuTemplate& menu, QString& error) {
         error = path + QStringLiteral(", ") + error;
         return false;
     }
+    menu.ForEachShownText([](QString& text) { text = Translation::TemplateText(text); });
     return true;
 }
 
 QString CResources::LoadString(int id) {
-    return Index().strings.value(id);
+    return Translation::TemplateText(Index().strings.value(id));
 }
 
 QIcon CResources::LoadIcon(int id) {

@@ -3,39 +3,19 @@
 
 #include <array>
 
-namespace {
+#include "model/Win1252Chars.h"
 
-// The 32 bytes 0x80..0x9F are where Windows-1252 differs from Latin-1.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88..8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
-};
+namespace {
 
 constexpr std::array<char16_t, 256> MakeTable() {
     std::array<char16_t, 256> table{};
     for (int i = 0; i < 256; ++i) {
-        table[i] = static_cast<char16_t>(i);
-    }
-    for (int i = 0; i < 32; ++i) {
-        table[0x80 + i] = kHighControls[i];
+        table[i] = Win1252Chars::CharOf(static_cast<unsigned char>(i));
     }
     return table;
 }
 
 constexpr std::array<char16_t, 256> kTable = MakeTable();
-
-// Characters above U+00FF that Windows-1252 holds; everything else up there is refused.
-bool ByteOfWide(char32_t ch, unsigned char& byte) {
-    for (int i = 0; i < 32; ++i) {
-        if (kHighControls[i] == ch) {
-            byte = static_cast<unsigned char>(0x80 + i);
-            return true;
-        }
-    }
-    return false;
-}
 
 // Decodes one character at i (a surrogate pair counts as one) and moves i past it.
 char32_t NextChar(QStringView text, qsizetype& i) {
@@ -88,19 +68,7 @@ char16_t CharOf(unsigned char byte) {
 }
 
 bool ByteOf(char32_t ch, unsigned char& byte) {
-    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) {
-        byte = static_cast<unsigned char>(ch);
-        return true;
-    }
-    if (ch <= 0xFF) {
-        // Of the C1 controls only the five bytes without a glyph stand for themselves.
-        if (ch == 0x81 || ch == 0x8D || ch == 0x8F || ch == 0x90 || ch == 0x9D) {
-            byte = static_cast<unsigned char>(ch);
-            return true;
-        }
-        return false;
-    }
-    return ByteOfWide(ch, byte);
+    return Win1252Chars::ByteOf(ch, byte);
 }
 
 QString ToQString(std::string_view bytes) {

@@ -14,7 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <QTranslator>
+#include "platform/Translation.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -207,8 +207,8 @@ int main(int argc, char** argv) {
     char arg0[] = "bench_autosave";
     char* qargv[] = {arg0, nullptr};
     QApplication app(qargc, qargv);
-    QTranslator translator;
-    CClientApp::SetUpApplication(app, translator);
+    CTranslation translation;
+    CClientApp::SetUpApplication(app, translation);
 
     CSimProcess sim;
     std::string error;

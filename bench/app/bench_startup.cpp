@@ -20,7 +20,7 @@
 #include <QEvent>
 #include <QScrollBar>
 #include <QTimer>
-#include <QTranslator>
+#include "platform/Translation.h"
 
 #include <algorithm>
 #include <chrono>
@@ -222,8 +222,8 @@ int RunChild(const std::string& platform, const std::string& dir, long long spaw
     char arg0[] = "bench_startup";
     char* argv[] = {arg0, nullptr};
     QApplication app(argc, argv);
-    QTranslator translator;
-    CClientApp::SetUpApplication(app, translator);
+    CTranslation translation;
+    CClientApp::SetUpApplication(app, translation);
     const auto tApp = Clock::now();
 
     CRecordingMessageBoxService boxes;

@@ -15,7 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
-#include <QTranslator>
+#include "platform/Translation.h"
 
 #include <algorithm>
 #include <chrono>
@@ -297,8 +297,8 @@ int main(int argc, char** argv) {
         own = true;
     }
     QApplication app(argc, argv);
-    QTranslator translator;
-    CClientApp::SetUpApplication(app, translator);
+    CTranslation translation;
+    CClientApp::SetUpApplication(app, translation);
     std::printf("files in %s, platform %s\n", folder.c_str(), platform.c_str());
     for (const std::size_t n : {std::size_t{100000}, std::size_t{1000000}}) RunSize(folder, n);
     RunClipboard(platform, folder);

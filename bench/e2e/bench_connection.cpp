@@ -78,8 +78,8 @@ std::string GetMessage(int i) {
 // The main window's side reduced to counters: boxes are recorded, not shown.
 class CBenchHost : public IConnectionHost {
 public:
-    void MessageBox(const std::string& text, const std::string& title, EMessageIcon) override {
-        lastBox = title + ": " + text;
+    void MessageBox(const CText& text, const CText& title, EMessageIcon) override {
+        lastBox = title.German() + ": " + text.German();
         ++boxes;
     }
     void SetStatusText(int connected) override { status = connected; }

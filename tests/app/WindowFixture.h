@@ -45,7 +45,7 @@ public:
                 m_kept[key.Account()] = password;
             }
         }
-        if (done) done(!m_bRefuse, m_bRefuse ? "abgelehnt" : "");
+        if (done) done(!m_bRefuse, m_bRefuse ? CText::Value("abgelehnt") : CText());
     }
     void LoadPassword(const CPasswordKey& key, LoadDone done) override {
         m_loads.push_back(key.Account());

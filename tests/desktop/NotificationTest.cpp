@@ -235,8 +235,8 @@ class ComposeTest : public ::testing::TestWithParam<CComposeCase> {};
 TEST_P(ComposeTest, SaysWhatFinishedAndWhatFailed) {
     const CComposeCase& c = GetParam();
     const CDesktopNotice notice = CFinishNotices::Compose(c.group);
-    EXPECT_EQ(notice.m_strSummary, Text(c.summary));
-    EXPECT_EQ(notice.m_strBody, Text(c.body));
+    EXPECT_EQ(notice.m_summary.German(), Text(c.summary));
+    EXPECT_EQ(notice.m_body.German(), Text(c.body));
     EXPECT_EQ(notice.m_bError, c.error);
 }
 

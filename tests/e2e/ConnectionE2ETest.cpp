@@ -27,8 +27,8 @@ struct CBox {
 // The main window's side, recorded: boxes return at once, as if the user pressed OK.
 class CHost : public IConnectionHost {
 public:
-    void MessageBox(const std::string& text, const std::string& title, EMessageIcon icon) override {
-        boxes.push_back({text, title, icon});
+    void MessageBox(const CText& text, const CText& title, EMessageIcon icon) override {
+        boxes.push_back({text.German(), title.German(), icon});
     }
     void SetStatusText(int connected) override { status.push_back(connected); }
     void ConnectStarted() override { ++connectStarts; }

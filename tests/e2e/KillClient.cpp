@@ -6,7 +6,7 @@
 // Usage: autosave_kill_client <start folder>
 #include <QApplication>
 #include <QTimer>
-#include <QTranslator>
+#include "platform/Translation.h"
 
 #include <cstdlib>
 
@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
     if (argc != 2) return 2;
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    QTranslator translator;
-    CClientApp::SetUpApplication(app, translator);
+    CTranslation translation;
+    CClientApp::SetUpApplication(app, translation);
     CRecordingMessageBoxService boxes;
     CRecordingFileDialogService files;
     CNoPasswordStore passwords;

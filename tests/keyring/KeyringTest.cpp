@@ -25,8 +25,8 @@ class KeyringTest : public ConnectedWindowTest {
 protected:
     CStoreAnswer Store(IPasswordStore& store, const CPasswordKey& key, const std::string& pw) {
         CStoreAnswer a;
-        store.StorePassword(key, pw, [&a](bool ok, const std::string& error) {
-            a = {true, ok, error};
+        store.StorePassword(key, pw, [&a](bool ok, const CText& error) {
+            a = {true, ok, error.German()};
         });
         EXPECT_TRUE(RunUntil([&] { return a.done; }));
         return a;

@@ -108,8 +108,8 @@ public:
         std::string title;
         EMessageIcon icon;
     };
-    void MessageBox(const std::string& text, const std::string& title, EMessageIcon icon) override {
-        boxes.push_back({text, title, icon});
+    void MessageBox(const CText& text, const CText& title, EMessageIcon icon) override {
+        boxes.push_back({text.German(), title.German(), icon});
         if (onBox) {
             auto hook = std::move(onBox);
             onBox = nullptr;

@@ -48,7 +48,8 @@ TEST(ProgramEnd, ClosesNestedRunsAsCancelled) {
             ASSERT_TRUE(BoxOpen());
             end.Request();
         });
-        boxAnswer = dialog.MessageBox("Alle Links gehen verloren!", "Info", MB_YESNO);
+        boxAnswer = dialog.MessageBox(CText::Value("Alle Links gehen verloren!"),
+                                      CText::Value("Info"), MB_YESNO);
     });
     QTimer::singleShot(20000, &dialog, [&] {
         ADD_FAILURE() << "the runs did not end";
@@ -88,7 +89,7 @@ TEST(ProgramEnd, NoModalRunStartsAfterIt) {
     });
     safety.start(20000);
     for (const Case& c : cases) {
-        EXPECT_EQ(boxes.MessageBox(nullptr, "Frage", "Info", c.type), c.answer) << c.type;
+        EXPECT_EQ(boxes.MessageBox(nullptr, CText::Value("Frage"), CText::Value("Info"), c.type), c.answer) << c.type;
         EXPECT_EQ(IMessageBoxService::ClosedAnswer(c.type), c.answer) << c.type;
     }
     CDialog dialog(SmallTemplate(), boxes);
@@ -100,7 +101,7 @@ TEST(ProgramEnd, NoModalRunStartsAfterIt) {
     // The recorder answers the same way.
     CRecordingMessageBoxService recorder;
     recorder.Answer(IDYES);
-    EXPECT_EQ(recorder.MessageBox(nullptr, "Frage", "Info", MB_YESNO), IDNO);
+    EXPECT_EQ(recorder.MessageBox(nullptr, CText::Value("Frage"), CText::Value("Info"), MB_YESNO), IDNO);
 }
 
 // Only the first instance is the program's; when it goes, modal runs are as before.
@@ -118,7 +119,7 @@ TEST(ProgramEnd, OneCurrentInstanceAndNoneAfterIt) {
     EXPECT_FALSE(CProgramEnd::IsEnding());
     CRecordingMessageBoxService recorder;
     recorder.Answer(IDYES);
-    EXPECT_EQ(recorder.MessageBox(nullptr, "Frage", "Info", MB_YESNO), IDYES);
+    EXPECT_EQ(recorder.MessageBox(nullptr, CText::Value("Frage"), CText::Value("Info"), MB_YESNO), IDYES);
 }
 
 // The recorder's box stays open while its script runs; an end requested meanwhile makes it
@@ -133,7 +134,7 @@ TEST(ProgramEnd, RecordedBoxOpenWhenTheEndComes) {
         QTimer::singleShot(0, &end, &CProgramEnd::Request);
         EXPECT_TRUE(RunUntil([] { return CProgramEnd::IsEnding(); }));
     });
-    EXPECT_EQ(recorder.MessageBox(nullptr, "Alle Links gehen verloren!", "Info", MB_YESNO), IDNO);
+    EXPECT_EQ(recorder.MessageBox(nullptr, CText::Value("Alle Links gehen verloren!"), CText::Value("Info"), MB_YESNO), IDNO);
     EXPECT_TRUE(ran);
     ASSERT_EQ(recorder.Boxes().size(), 1u);
 }

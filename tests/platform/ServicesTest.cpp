@@ -20,10 +20,12 @@ TEST(MessageBoxServiceTest, RecorderNotesEveryBoxAndAnswersFromItsScript) {
     CRecordingMessageBoxService boxes;
     QWidget owner;
     boxes.Answer(IDNO);
-    EXPECT_EQ(boxes.MessageBox(&owner, "Alle Links gehen verloren!", "Info", MB_YESNO), IDNO);
+    EXPECT_EQ(boxes.MessageBox(&owner, CText::Value("Alle Links gehen verloren!"),
+                               CText::Value("Info"), MB_YESNO), IDNO);
     // An empty script answers with the first button.
-    EXPECT_EQ(boxes.MessageBox(nullptr, "weiter?", "Frage", MB_YESNO | MB_ICONQUESTION), IDYES);
-    EXPECT_EQ(boxes.MessageBox(nullptr, "ohne Titel"), IDOK);
+    EXPECT_EQ(boxes.MessageBox(nullptr, CText::Value("weiter?"), CText::Value("Frage"),
+                               MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_EQ(boxes.MessageBox(nullptr, CText::Value("ohne Titel")), IDOK);
     ASSERT_EQ(boxes.Boxes().size(), 3u);
     EXPECT_EQ(boxes.Boxes()[0].m_pOwner, &owner);
     EXPECT_EQ(boxes.Boxes()[0].m_strTitle, "Info");
@@ -58,9 +60,9 @@ TEST(MessageBoxServiceTest, RealBoxShowsGermanButtonsTitleIconAndPlainText) {
         box->button(QMessageBox::No)->click();
     });
     const int answer = service.MessageBox(nullptr,
-                                          "<b>Gr\xFC\xDF"
-                                          "e</b>",
-                                          "Error", MB_YESNO | MB_ICONQUESTION);
+                                          CText::Value("<b>Gr\xFC\xDF"
+                                                       "e</b>"),
+                                          CText::Value("Error"), MB_YESNO | MB_ICONQUESTION);
     QCoreApplication::removeTranslator(&translator);
     EXPECT_EQ(answer, IDNO);
     EXPECT_EQ(seen.title, QStringLiteral("Error"));
@@ -80,7 +82,7 @@ TEST(MessageBoxServiceTest, ClosingTheRealBoxCountsAsItsCancelOrNo) {
                 box->close();
             }
         });
-        const int answer = service.MessageBox(nullptr, "Text", "Titel", type);
+        const int answer = service.MessageBox(nullptr, CText::Value("Text"), CText::Value("Titel"), type);
         EXPECT_EQ(answer, type == MB_YESNO ? IDNO : (type == MB_OKCANCEL ? IDCANCEL : IDOK))
             << type;
     }

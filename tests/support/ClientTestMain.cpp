@@ -4,7 +4,7 @@
 // reaches another test or the user running the tests.
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QTranslator>
+#include "platform/Translation.h"
 
 #include <cstdlib>
 
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    QTranslator translator;
-    CClientApp::SetUpApplication(app, translator);
+    CTranslation translation;
+    CClientApp::SetUpApplication(app, translation);
     return RUN_ALL_TESTS();
 }
