@@ -1,0 +1,976 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="de">
+<context>
+    <name>Kavex</name>
+    <message>
+        <location filename="../app/FinishNotices.cpp"/>
+        <source>Download fertig: %1</source>
+        <translation>Download finished: %1</translation>
+    </message>
+    <message>
+        <location filename="../app/FinishNotices.cpp"/>
+        <source>Download fehlgeschlagen: %1</source>
+        <translation>Download failed: %1</translation>
+    </message>
+    <message>
+        <location filename="../app/FinishNotices.cpp"/>
+        <source>%1 Downloads fertig</source>
+        <translation>Downloads finished: %1</translation>
+    </message>
+    <message>
+        <location filename="../app/FinishNotices.cpp"/>
+        <source>%1 Downloads fehlgeschlagen</source>
+        <translation>Downloads failed: %1</translation>
+    </message>
+    <message>
+        <location filename="../app/FinishNotices.cpp"/>
+        <source>%1 Downloads fertig, %2 fehlgeschlagen</source>
+        <translation>Downloads finished: %1, failed: %2</translation>
+    </message>
+    <message>
+        <location filename="../app/FinishNotices.cpp"/>
+        <source>%1 (fehlgeschlagen)</source>
+        <translation>%1 (failed)</translation>
+    </message>
+    <message>
+        <location filename="../app/FinishNotices.cpp"/>
+        <source>%1 (fehlgeschlagen: %2)</source>
+        <translation>%1 (failed: %2)</translation>
+    </message>
+    <message>
+        <location filename="../app/FinishNotices.cpp"/>
+        <source>
+und %1 weitere</source>
+        <translation>
+and %1 more</translation>
+    </message>
+    <message>
+        <location filename="../app/LinkListModel.cpp"/>
+        <source>F I L E</source>
+        <translation>F I L E</translation>
+    </message>
+    <message>
+        <location filename="../app/LinkListModel.cpp"/>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <location filename="../app/LinkListModel.cpp"/>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <location filename="../app/LinkListModel.cpp"/>
+        <location filename="../app/MainDialog.cpp"/>
+        <location filename="../app/MainDialogSettings.cpp"/>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <location filename="../dialogs/PasswordDialog.cpp"/>
+        <location filename="../dialogs/ProgramPathsDialog.cpp"/>
+        <location filename="../net/ServerConnection.cpp"/>
+        <location filename="../net/ServerConnectionReplies.cpp"/>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialog.cpp"/>
+        <source>Das Befehlsfenster konnte nicht aufgebaut werden (%1). Befehle &gt; CMD bleibt ohne Wirkung.</source>
+        <translation>The command window could not be built (%1). Commands &gt; CMD does nothing.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialog.cpp"/>
+        <location filename="../res/ServerSettingsDialog.dlg"/>
+        <source>Proxy</source>
+        <translation>Proxy</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialog.cpp"/>
+        <source>Verbunden</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialog.cpp"/>
+        <location filename="../res/MainDialog.dlg"/>
+        <source>Nicht verbunden</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialog.cpp"/>
+        <location filename="../app/MainDialogConnection.cpp"/>
+        <location filename="../res/MainDialog.dlg"/>
+        <source>Verbinden</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialog.cpp"/>
+        <location filename="../app/MainDialogConnection.cpp"/>
+        <source>Trennen</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialog.cpp"/>
+        <source>
+
+Trotzdem beenden? Die Änderungen seit dem letzten Speichern gehen dann verloren.</source>
+        <translation>
+
+Quit anyway? The changes since the last save will then be lost.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogConnection.cpp"/>
+        <source>Es wurde Verbindung über Proxy gewählt!</source>
+        <translation>A connection through the proxy has been chosen!</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogConnection.cpp"/>
+        <location filename="../app/MainDialogLanguage.cpp"/>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <location filename="../net/ServerConnection.cpp"/>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogLanguage.cpp"/>
+        <source>Die gewählte Sprache gilt ab dem nächsten Start des Clients.</source>
+        <translation>The language chosen applies from the next start of the client.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogSettings.cpp"/>
+        <source>Warte auf den Schlüsselbund …</source>
+        <translation>Waiting for the keyring …</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogSettings.cpp"/>
+        <source>Programm wurde nicht richtig spezizfiziert.
+Soll standard Programm gestartet werden?</source>
+        <translation>The program was not specified correctly.
+Start the standard program?</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogSettings.cpp"/>
+        <source>Das Standardprogramm „%1“ ist nicht installiert.
+Installieren Sie das Paket „%1“ oder tragen Sie unter Optionen &gt; Programme ein anderes Programm ein.</source>
+        <translation>The standard program “%1” is not installed.
+Install the package “%1”, or enter another program under Options &gt; Programs.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogSettings.cpp"/>
+        <source>Das Standardprogramm „%1“ konnte nicht gestartet werden: Es wurde kein Terminal gefunden (x-terminal-emulator, $TERMINAL, xterm).
+Installieren Sie ein Terminal wie xterm oder tragen Sie unter Optionen &gt; Programme ein Programm ein.</source>
+        <translation>The standard program “%1” could not be started: no terminal was found (x-terminal-emulator, $TERMINAL, xterm).
+Install a terminal such as xterm, or enter a program under Options &gt; Programs.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogSettings.cpp"/>
+        <source>Das gespeicherte Passwort konnte nicht aus dem Schlüsselbund entfernt werden%1.
+Beim nächsten Start wird es wieder verwendet. Entfernen Sie es in der Passwortverwaltung des Desktops oder geben Sie unter Optionen &gt; Server ein anderes ein.</source>
+        <translation>The saved password could not be removed from the keyring%1.
+It will be used again at the next start. Remove it in the desktop&apos;s password manager, or enter another one under Options &gt; Server.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogSettings.cpp"/>
+        <source>Das Passwort kann nicht sicher gespeichert werden: Der Schlüsselbund des Desktops ist nicht erreichbar oder hat es abgelehnt%1.
+Es gilt nur bis zum Ende dieser Sitzung und wird nirgends sonst gespeichert, auch nicht in data.ini.
+
+Damit es erhalten bleibt, starten Sie einen Schlüsselbund wie GNOME Keyring oder KWallet, starten den Client neu und geben das Passwort unter Optionen &gt; Server erneut ein.</source>
+        <translation>The password cannot be kept safely: the desktop&apos;s keyring cannot be reached or refused it%1.
+It holds only until the end of this session and is kept nowhere else, not in data.ini either.
+
+To keep it, start a keyring such as GNOME Keyring or KWallet, restart the client and enter the password again under Options &gt; Server.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <source>
+Die Datei wurde nach „%1“ verschoben.</source>
+        <translation>
+The file was moved to “%1”.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <source>
+Sie konnte nicht beiseitegelegt werden (%1) und wird beim nächsten Speichern ersetzt.</source>
+        <translation>
+It could not be put aside (%1) and will be replaced at the next save.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <source>Die Datei „%1“ ist kein Journal der Linkliste und wurde nicht gelesen.</source>
+        <translation>The file “%1” is no journal of the link list and was not read.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <source>Die Datei „%1“ enthält Änderungen an einer „links.dat“, die fehlt oder beschädigt ist; sie wurden nicht übernommen.</source>
+        <translation>The file “%1” holds changes to a “links.dat” that is missing or damaged; they were not applied.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <source>Die Datei „%1“ gehört zu einer anderen Fassung von „links.dat“; ihre Änderungen wurden nicht übernommen.</source>
+        <translation>The file “%1” belongs to another version of “links.dat”; its changes were not applied.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <source>Die Datei „%1“ ist beschädigt. Übernommen wurden %2 Änderungen; die übrigen fehlen in der Liste.</source>
+        <translation>The file “%1” is damaged. Changes applied: %2; the others are missing from the list.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <source>Die Datei „%1“ konnte nicht gelesen werden (%2). Die Änderungen seit dem letzten vollständigen Speichern fehlen in der Liste.</source>
+        <translation>The file “%1” could not be read (%2). The changes since the last full save are missing from the list.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <source>Die Datei „%1“ ist beschädigt. </source>
+        <translation>The file “%1” is damaged. </translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <source>Gelesen wurden %1 von %2 Links; sie stehen in der Liste.</source>
+        <translation>Links read: %1 of %2; they are in the list.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <source>Gelesen wurden %1 von %2 Einstellungen; die übrigen haben ihre Standardwerte.</source>
+        <translation>Settings read: %1 of %2; the others have their default values.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <source>Die Datei „%1“ konnte nicht gelesen werden (%2). </source>
+        <translation>The file “%1” could not be read (%2). </translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <source>Die Liste beginnt leer.</source>
+        <translation>The list starts empty.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <source>Es gelten die Standardeinstellungen.</source>
+        <translation>The default settings apply.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <source> Beim nächsten Speichern wird es erneut versucht.</source>
+        <translation> It will be tried again at the next save.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <source>Alle Links gehen verloren!
+Wollen Sie wirklich fortfahren?</source>
+        <translation>All links will be lost!
+Do you really want to go on?</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <source>Das Feld „Code - Info:“</source>
+        <translation>The field “Code - Info:”</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <source>Das Downloadverzeichnis (Optionen &gt; Download)</source>
+        <translation>The download folder (Options &gt; Download)</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <source>Das Feld „Filename:“</source>
+        <translation>The field “File name:”</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <source>STORE wurde nicht gesendet: %1 enthält ein Leerzeichen.
+Der Server trennt die Felder des Befehls an den Leerzeichen. Bitte ohne Leerzeichen eingeben.</source>
+        <translation>STORE was not sent: %1 holds a blank.
+The server splits the fields of the command at the blanks. Please enter it without blanks.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <source>STORE wurde nicht gesendet: %1 enthält einen Zeilenumbruch oder ein Nullzeichen, das den Befehl vorzeitig beenden würde. Bitte entfernen.</source>
+        <translation>STORE was not sent: %1 holds a line break or a null character, which would end the command early. Please remove it.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <location filename="../res/ExportDialog.dlg"/>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Exportieren</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <source>Die Links werden exportiert …</source>
+        <translation>Exporting the links …</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <source>Die Datei „%1“ konnte nicht geschrieben werden:
+%2
+
+Eine bereits vorhandene Datei dieses Namens ist unverändert.</source>
+        <translation>The file “%1” could not be written:
+%2
+
+A file of that name that was already there is unchanged.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <source>Die Datei „%1“ konnte nicht geöffnet werden:
+%2</source>
+        <translation>The file “%1” could not be opened:
+%2</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <source>Soll FileName als Downloadverzeichnis gewählt werden ?</source>
+        <translation>Use the file name as the download folder?</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <source>Frage</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Importieren</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <source>Die Links werden eingelesen …</source>
+        <translation>Reading the links …</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <source>Die Datei „%1“ konnte nicht gelesen werden:
+%2
+
+Es wurden keine Links übernommen.</source>
+        <translation>The file “%1” could not be read:
+%2
+
+No links were taken over.</translation>
+    </message>
+    <message>
+        <location filename="../app/UiText.cpp"/>
+        <source>Die Datei „%1“ konnte nicht gespeichert werden:
+%2
+
+Die bisherige Datei ist unverändert.</source>
+        <translation>The file “%1” could not be saved:
+%2
+
+The previous file is unchanged.</translation>
+    </message>
+    <message>
+        <location filename="../app/main.cpp"/>
+        <source>Der Schlüsselbund hat nicht geantwortet; das Passwort ist womöglich nicht gespeichert.</source>
+        <translation>The keyring did not answer; the password may not be saved.</translation>
+    </message>
+    <message>
+        <location filename="../dialogs/CommandWindow.cpp"/>
+        <source>[Ältere Antworten wurden verworfen; hier stehen nur die neuesten.]</source>
+        <translation>[Older replies were dropped; only the newest are shown here.]</translation>
+    </message>
+    <message>
+        <location filename="../dialogs/ExportDialog.cpp"/>
+        <source>Bitte zuerst eine Auswahl treffen !</source>
+        <translation>Please make a choice first!</translation>
+    </message>
+    <message>
+        <location filename="../dialogs/LgetDialog.cpp"/>
+        <source>Bitte Url eingeben!</source>
+        <translation>Please enter a URL!</translation>
+    </message>
+    <message>
+        <location filename="../dialogs/PasswordDialog.cpp"/>
+        <source>Eingaben stimmen nicht überein.
+Erneut versuchen?</source>
+        <translation>The entries do not match.
+Try again?</translation>
+    </message>
+    <message>
+        <location filename="../dialogs/ProgramPathsDialog.cpp"/>
+        <source>Der Pfad der gewählten Datei enthält Zeichen, die nicht gespeichert werden können.
+Bitte wählen Sie eine Datei, deren Pfad nur westeuropäische Zeichen enthält, oder geben Sie den Befehl von Hand ein.</source>
+        <translation>The path of the chosen file holds characters that cannot be saved.
+Please choose a file whose path holds only Western European characters, or type the command in by hand.</translation>
+    </message>
+    <message>
+        <location filename="../platform/DataExchange.cpp"/>
+        <source>Bitte geben Sie eine ganze Zahl ein.</source>
+        <translation>Please enter a whole number.</translation>
+    </message>
+    <message>
+        <location filename="../platform/DataExchange.cpp"/>
+        <source>Bitte geben Sie eine ganze Zahl zwischen %1 und %2 ein.</source>
+        <translation>Please enter a whole number between %1 and %2.</translation>
+    </message>
+    <message>
+        <location filename="../platform/DataExchange.cpp"/>
+        <source>Das Passwort enthält ein Zeichen, das nicht gespeichert werden kann.
+Bitte verwenden Sie nur westeuropäische Buchstaben, Ziffern und Satzzeichen.</source>
+        <translation>The password holds a character that cannot be saved.
+Please use only Western European letters, digits and punctuation.</translation>
+    </message>
+    <message>
+        <location filename="../platform/DataExchange.cpp"/>
+        <source>Das Feld enthält ein Zeichen, das nicht gespeichert werden kann (%1).
+Bitte entfernen oder ersetzen Sie es.</source>
+        <translation>The field holds a character that cannot be saved (%1).
+Please remove or replace it.</translation>
+    </message>
+    <message>
+        <location filename="../platform/KeychainPasswordStore.cpp"/>
+        <source>Fehler des Schlüsselbunds</source>
+        <translation>an error of the keyring</translation>
+    </message>
+    <message>
+        <location filename="../platform/KeychainPasswordStore.cpp"/>
+        <source>kein Eintrag im Schlüsselbund</source>
+        <translation>no entry in the keyring</translation>
+    </message>
+    <message>
+        <location filename="../platform/KeychainPasswordStore.cpp"/>
+        <source>der Eintrag ließ sich nicht löschen</source>
+        <translation>the entry could not be deleted</translation>
+    </message>
+    <message>
+        <location filename="../platform/KeychainPasswordStore.cpp"/>
+        <source>der Zugriff wurde abgelehnt</source>
+        <translation>access was denied</translation>
+    </message>
+    <message>
+        <location filename="../platform/KeychainPasswordStore.cpp"/>
+        <source>der Schlüsselbund verweigert den Zugriff, ist er gesperrt?</source>
+        <translation>the keyring refuses access; is it locked?</translation>
+    </message>
+    <message>
+        <location filename="../platform/KeychainPasswordStore.cpp"/>
+        <source>kein Schlüsselbund-Dienst erreichbar</source>
+        <translation>no keyring service can be reached</translation>
+    </message>
+    <message>
+        <location filename="../platform/KeychainPasswordStore.cpp"/>
+        <source>der Schlüsselbund kann das nicht</source>
+        <translation>the keyring cannot do that</translation>
+    </message>
+    <message>
+        <location filename="../platform/KeychainPasswordStore.cpp"/>
+        <source>%1; Meldung: %2</source>
+        <translation>%1; message: %2</translation>
+    </message>
+    <message>
+        <location filename="../platform/QtFileDialogService.cpp"/>
+        <source>Speichern unter</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <location filename="../platform/QtFileDialogService.cpp"/>
+        <source>Öffnen</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnection.cpp"/>
+        <source>Es konnte keine Verbindung hergestellt werden [Code: %1]</source>
+        <translation>No connection could be made [Code: %1]</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnection.cpp"/>
+        <source>Es konnte keine Verbindung zum Proxy hergestellt werden [Code: %1]</source>
+        <translation>No connection to the proxy could be made [Code: %1]</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnection.cpp"/>
+        <source>Zeitüberschreitung: Der Server hat nicht rechtzeitig geantwortet. Bitte Servername und Port prüfen.</source>
+        <translation>Timeout: the server did not answer in time. Please check the server name and port.</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnection.cpp"/>
+        <source>Zeitüberschreitung: Der Proxy hat nicht rechtzeitig geantwortet. Bitte Proxy-Server und Proxy-Port prüfen.</source>
+        <translation>Timeout: the proxy did not answer in time. Please check the proxy server and proxy port.</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnection.cpp"/>
+        <source>Servername, Benutzername, Passwort oder Befehl enthält einen Zeilenumbruch und kann nicht über den Proxy gesendet werden.&#xd;
+Bitte die Eingabe korrigieren.</source>
+        <translation>The server name, user name, password or command holds a line break and cannot be sent through the proxy.&#xd;
+Please correct the entry.</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnection.cpp"/>
+        <source>Mit Server verbunden</source>
+        <translation>Connected to the server</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnection.cpp"/>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnection.cpp"/>
+        <source>Falsches Passwort</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnection.cpp"/>
+        <source>Verbindung geschlossen</source>
+        <translation>Connection closed</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnectionReplies.cpp"/>
+        <source>Der Proxy hat die Verbindung ohne Antwort geschlossen.&#xd;
+Bitte den Befehl erneut senden.</source>
+        <translation>The proxy closed the connection without an answer.&#xd;
+Please send the command again.</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnectionReplies.cpp"/>
+        <source>INFO</source>
+        <translation>INFO</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnectionReplies.cpp"/>
+        <source>Mode: &#xd;
+m_bBusy: %1 - m_bTransmitting: %2 - m_iActual: %3 - m_iUpdate: %4</source>
+        <translation>Mode: &#xd;
+m_bBusy: %1 - m_bTransmitting: %2 - m_iActual: %3 - m_iUpdate: %4</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnectionReplies.cpp"/>
+        <source>Downloads: %1
+Queued: %2
+Finished: %3
+Users online: %4</source>
+        <translation>Downloads: %1
+Queued: %2
+Finished: %3
+Users online: %4</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnectionReplies.cpp"/>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Var</source>
+        <translation>Var</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnectionReplies.cpp"/>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Users</source>
+        <translation>Users</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnectionReplies.cpp"/>
+        <source>Kavex-Server Version: %1</source>
+        <translation>Kavex-Server Version: %1</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnectionReplies.cpp"/>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <location filename="../model/PasswordStore.cpp"/>
+        <source>kein Passwortspeicher</source>
+        <translation>no password store</translation>
+    </message>
+    <message>
+        <location filename="../res/AboutDialog.dlg"/>
+        <source>Info über Kavex Client</source>
+        <translation>About Kavex Client</translation>
+    </message>
+    <message>
+        <location filename="../res/AboutDialog.dlg"/>
+        <source>Kavex Client Version 2.0</source>
+        <translation>Kavex Client Version 2.0</translation>
+    </message>
+    <message>
+        <location filename="../res/AboutDialog.dlg"/>
+        <source>Ein Client für den Kavex-Server</source>
+        <translation>A client for the Kavex server</translation>
+    </message>
+    <message>
+        <location filename="../res/AboutDialog.dlg"/>
+        <location filename="../res/DownloadOptionsDialog.dlg"/>
+        <location filename="../res/ExportDialog.dlg"/>
+        <location filename="../res/LgetDialog.dlg"/>
+        <location filename="../res/PasswordDialog.dlg"/>
+        <location filename="../res/ProgramPathsDialog.dlg"/>
+        <location filename="../res/ServerSettingsDialog.dlg"/>
+        <location filename="../res/StoreDialog.dlg"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../res/CommandWindow.dlg"/>
+        <source>Command - Window</source>
+        <translation>Command - Window</translation>
+    </message>
+    <message>
+        <location filename="../res/CommandWindow.dlg"/>
+        <source>Outgoing:</source>
+        <translation>Outgoing:</translation>
+    </message>
+    <message>
+        <location filename="../res/CommandWindow.dlg"/>
+        <source>Input:</source>
+        <translation>Input:</translation>
+    </message>
+    <message>
+        <location filename="../res/CommandWindow.dlg"/>
+        <source>Incoming</source>
+        <translation>Incoming</translation>
+    </message>
+    <message>
+        <location filename="../res/CommandWindow.dlg"/>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Befehle</source>
+        <translation>Commands</translation>
+    </message>
+    <message>
+        <location filename="../res/CommandWindow.dlg"/>
+        <source>&amp;Get</source>
+        <translation>&amp;Get</translation>
+    </message>
+    <message>
+        <location filename="../res/CommandWindow.dlg"/>
+        <source>&amp;Send</source>
+        <translation>&amp;Send</translation>
+    </message>
+    <message>
+        <location filename="../res/DownloadOptionsDialog.dlg"/>
+        <source>Download - Optionen</source>
+        <translation>Download - Options</translation>
+    </message>
+    <message>
+        <location filename="../res/DownloadOptionsDialog.dlg"/>
+        <location filename="../res/LgetDialog.dlg"/>
+        <source>Verzeichnis:</source>
+        <translation>Folder:</translation>
+    </message>
+    <message>
+        <location filename="../res/DownloadOptionsDialog.dlg"/>
+        <source>Versuche:</source>
+        <translation>Tries:</translation>
+    </message>
+    <message>
+        <location filename="../res/DownloadOptionsDialog.dlg"/>
+        <source># Downloads:</source>
+        <translation># Downloads:</translation>
+    </message>
+    <message>
+        <location filename="../res/DownloadOptionsDialog.dlg"/>
+        <location filename="../res/LgetDialog.dlg"/>
+        <source>Priorität:</source>
+        <translation>Priority:</translation>
+    </message>
+    <message>
+        <location filename="../res/DownloadOptionsDialog.dlg"/>
+        <location filename="../res/ExportDialog.dlg"/>
+        <location filename="../res/LgetDialog.dlg"/>
+        <location filename="../res/PasswordDialog.dlg"/>
+        <location filename="../res/ProgramPathsDialog.dlg"/>
+        <location filename="../res/ServerSettingsDialog.dlg"/>
+        <location filename="../res/StoreDialog.dlg"/>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location filename="../res/ExportDialog.dlg"/>
+        <source>Welche Links ?</source>
+        <translation>Which links?</translation>
+    </message>
+    <message>
+        <location filename="../res/ExportDialog.dlg"/>
+        <source>alle</source>
+        <translation>all</translation>
+    </message>
+    <message>
+        <location filename="../res/ExportDialog.dlg"/>
+        <source>lokale</source>
+        <translation>local</translation>
+    </message>
+    <message>
+        <location filename="../res/ExportDialog.dlg"/>
+        <source>Fehlerbehaftete</source>
+        <translation>with errors</translation>
+    </message>
+    <message>
+        <location filename="../res/ExportDialog.dlg"/>
+        <source>Welches Format ?</source>
+        <translation>Which format?</translation>
+    </message>
+    <message>
+        <location filename="../res/ExportDialog.dlg"/>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Link - File</source>
+        <translation>Link - File</translation>
+    </message>
+    <message>
+        <location filename="../res/ExportDialog.dlg"/>
+        <source>HTML - File</source>
+        <translation>HTML - File</translation>
+    </message>
+    <message>
+        <location filename="../res/LgetDialog.dlg"/>
+        <source>LGET</source>
+        <translation>LGET</translation>
+    </message>
+    <message>
+        <location filename="../res/LgetDialog.dlg"/>
+        <source>URL:</source>
+        <translation>URL:</translation>
+    </message>
+    <message>
+        <location filename="../res/LgetDialog.dlg"/>
+        <source>Dateitypen:</source>
+        <translation>File types:</translation>
+    </message>
+    <message>
+        <location filename="../res/LgetDialog.dlg"/>
+        <source>Tiefe:</source>
+        <translation>Depth:</translation>
+    </message>
+    <message>
+        <location filename="../res/LgetDialog.dlg"/>
+        <source>Verusche:</source>
+        <translation>Tries:</translation>
+    </message>
+    <message>
+        <location filename="../res/ListMenu.menu"/>
+        <source>Choose</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <location filename="../res/ListMenu.menu"/>
+        <location filename="../res/MainDialog.dlg"/>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <location filename="../res/ListMenu.menu"/>
+        <source>Reget</source>
+        <translation>Reget</translation>
+    </message>
+    <message>
+        <location filename="../res/ListMenu.menu"/>
+        <source>Aus Liste entfernen</source>
+        <translation>Remove from list</translation>
+    </message>
+    <message>
+        <location filename="../res/ListMenu.menu"/>
+        <source>Copy Url to Clipboard</source>
+        <translation>Copy URL to Clipboard</translation>
+    </message>
+    <message>
+        <location filename="../res/MainDialog.dlg"/>
+        <source>Kavex Client</source>
+        <translation>Kavex Client</translation>
+    </message>
+    <message>
+        <location filename="../res/MainDialog.dlg"/>
+        <source>Kontroll-Leiste</source>
+        <translation>Control bar</translation>
+    </message>
+    <message>
+        <location filename="../res/MainDialog.dlg"/>
+        <source>Zwischenablage</source>
+        <translation>Clipboard</translation>
+    </message>
+    <message>
+        <location filename="../res/MainDialog.dlg"/>
+        <source>Debug</source>
+        <translation>Debug</translation>
+    </message>
+    <message>
+        <location filename="../res/MainDialog.dlg"/>
+        <source>reset Liste </source>
+        <translation>Reset list</translation>
+    </message>
+    <message>
+        <location filename="../res/MainDialog.dlg"/>
+        <source>Auto-Update</source>
+        <translation>Auto-Update</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Datei</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Html - Dokoment</source>
+        <translation>HTML - Document</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Beenden</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Optionen</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Pwd ändern</source>
+        <translation>Change Pwd</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Programme</source>
+        <translation>Programs</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Sprache</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Automatisch</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Deutsch</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Connect</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Disconnect</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Server Version</source>
+        <translation>Server Version</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>SysInfo</source>
+        <translation>SysInfo</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>CMD</source>
+        <translation>CMD</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>LGet</source>
+        <translation>LGet</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <location filename="../res/StoreDialog.dlg"/>
+        <source>Store</source>
+        <translation>Store</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Ftp</source>
+        <translation>Ftp</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Telnet</source>
+        <translation>Telnet</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Über</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <location filename="../res/PasswordDialog.dlg"/>
+        <source>Passwort Ändern</source>
+        <translation>Change Password</translation>
+    </message>
+    <message>
+        <location filename="../res/PasswordDialog.dlg"/>
+        <source>neues Passwort:</source>
+        <translation>new password:</translation>
+    </message>
+    <message>
+        <location filename="../res/PasswordDialog.dlg"/>
+        <source>wiederholen:</source>
+        <translation>repeat:</translation>
+    </message>
+    <message>
+        <location filename="../res/ProgramPathsDialog.dlg"/>
+        <source>Programmpfade</source>
+        <translation>Program Paths</translation>
+    </message>
+    <message>
+        <location filename="../res/ProgramPathsDialog.dlg"/>
+        <source>FTP - Programm:</source>
+        <translation>FTP - Program:</translation>
+    </message>
+    <message>
+        <location filename="../res/ProgramPathsDialog.dlg"/>
+        <source>..</source>
+        <translation>..</translation>
+    </message>
+    <message>
+        <location filename="../res/ProgramPathsDialog.dlg"/>
+        <source>Telnet - Programm:</source>
+        <translation>Telnet - Program:</translation>
+    </message>
+    <message>
+        <location filename="../res/ServerSettingsDialog.dlg"/>
+        <source>Server - Einstellungen</source>
+        <translation>Server - Settings</translation>
+    </message>
+    <message>
+        <location filename="../res/ServerSettingsDialog.dlg"/>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <location filename="../res/ServerSettingsDialog.dlg"/>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <location filename="../res/ServerSettingsDialog.dlg"/>
+        <source>User:</source>
+        <translation>User:</translation>
+    </message>
+    <message>
+        <location filename="../res/ServerSettingsDialog.dlg"/>
+        <source>Passwort:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <location filename="../res/StoreDialog.dlg"/>
+        <source>Filename:</source>
+        <translation>File name:</translation>
+    </message>
+    <message>
+        <location filename="../res/StoreDialog.dlg"/>
+        <source>Code - Info:</source>
+        <translation>Code - Info:</translation>
+    </message>
+    <message>
+        <location filename="../res/Strings.str"/>
+        <source>Inf&amp;o über Kavex Client...</source>
+        <translation>&amp;About Kavex Client...</translation>
+    </message>
+</context>
+</TS>
