@@ -23,6 +23,8 @@ struct CSource {
     const char* m_pszUtf8 = "";
 
     // KX_TR("...").Arg(x): the text with the value of its %1.
+    template <std::size_t N>
+    CText Arg(const char (&)[N]) const;  // refused, as CText::Arg
     CText Arg(std::string value) const;
     CText Arg(const CText& text) const;
     // The text as the program's bytes (Windows-1252), as a German desktop shows it.
@@ -58,6 +60,15 @@ public:
     static CText Value(std::string bytes);
 
     // The value of the next placeholder (%1, then %2, ...) of the last marked text.
+    // A bare literal is refused here too: KX_TR("...") for a text of ours, std::string for
+    // a value.
+    template <std::size_t N>
+    CText& Arg(const char (&)[N]) {
+        static_assert(N == 0,
+                      "a literal as a value: mark a text of ours with KX_TR(\"...\"), or pass a "
+                      "value as std::string");
+        return *this;
+    }
     CText& Arg(std::string value) &;
     CText& Arg(const CText& text) &;
     CText&& Arg(std::string value) &&;
@@ -77,6 +88,11 @@ public:
 private:
     std::vector<CPart> m_parts;
 };
+
+template <std::size_t N>
+CText CSource::Arg(const char (&literal)[N]) const {
+    return CText(*this).Arg(literal);
+}
 
 namespace TextPattern {
 

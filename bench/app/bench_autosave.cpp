@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-#include "platform/Translation.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +35,7 @@
 #include "platform/ListCtrl.h"
 #include "platform/RecordingFileDialogService.h"
 #include "platform/RecordingMessageBoxService.h"
+#include "platform/Translation.h"
 #include "sim/SimProcess.h"
 
 namespace {

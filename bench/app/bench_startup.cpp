@@ -20,7 +20,6 @@
 #include <QEvent>
 #include <QScrollBar>
 #include <QTimer>
-#include "platform/Translation.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +46,7 @@
 #include "platform/ListCtrl.h"
 #include "platform/RecordingFileDialogService.h"
 #include "platform/RecordingMessageBoxService.h"
+#include "platform/Translation.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
-#include "platform/Translation.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +37,7 @@
 #include "platform/ClipboardWatcher.h"
 #include "platform/QtFileDialogService.h"
 #include "platform/RecordingMessageBoxService.h"
+#include "platform/Translation.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 // Usage: autosave_kill_client <start folder>
 #include <QApplication>
 #include <QTimer>
-#include "platform/Translation.h"
 
 #include <cstdlib>
 
@@ -15,6 +14,7 @@
 #include "model/PasswordStore.h"
 #include "platform/RecordingFileDialogService.h"
 #include "platform/RecordingMessageBoxService.h"
+#include "platform/Translation.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;

@@ -4,13 +4,13 @@
 // reaches another test or the user running the tests.
 #include <QApplication>
 #include <QTemporaryDir>
-#include "platform/Translation.h"
 
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include "app/ClientApp.h"
+#include "platform/Translation.h"
 #include "tests/support/TestEnvironment.h"
 
 int main(int argc, char** argv) {
