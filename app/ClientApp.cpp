@@ -23,8 +23,8 @@ void CClientApp::SetUpApplication(QApplication& app, CTranslation& translation) 
     QApplication::setDesktopFileName(QStringLiteral(KAVEX_APP_ID));
     QApplication::setWindowIcon(CResources::LoadIcon(128));
     // Before the first window: the templates are translated as they are loaded.
-    translation.Install(Translation::Choose(CUserPreferences().Language(),
-                                            Translation::DesktopLanguage()));
+    translation.Install(
+        Translation::Choose(CUserPreferences().Language(), Translation::DesktopLanguage()));
     // The window is run modally; its end ends the program, not the last window closing.
     app.setQuitOnLastWindowClosed(false);
 }

@@ -6,8 +6,8 @@
 
 namespace {
 // Texts of ours (the cells' state words and errors are the server's, shown as they came).
-constexpr CSource kHeadings[CLinkListModel::kColumnCount] = {
-    KX_TR("F I L E"), KX_TR("Size"), KX_TR("Status"), KX_TR("Error")};
+constexpr CSource kHeadings[CLinkListModel::kColumnCount] = {KX_TR("F I L E"), KX_TR("Size"),
+                                                             KX_TR("Status"), KX_TR("Error")};
 constexpr int kWidthPercent[CLinkListModel::kColumnCount] = {30, 15, 25, 29};
 }  // namespace
 

@@ -167,9 +167,9 @@ bool CMainDialog::OnInitDialog() {
 }
 
 void CMainDialog::ShowConnectionState() {
-    m_strStatusText = (m_data.IsProxy()  ? KX_TR("Proxy")
-                       : m_bConnected ? KX_TR("Verbunden")
-                                      : KX_TR("Nicht verbunden"))
+    m_strStatusText = (m_data.IsProxy() ? KX_TR("Proxy")
+                       : m_bConnected   ? KX_TR("Verbunden")
+                                        : KX_TR("Nicht verbunden"))
                           .German();
     m_btnConnect->setEnabled(!m_data.IsProxy());
     UpdateData(false);
@@ -202,10 +202,10 @@ bool CMainDialog::SaveAndEnd(int result) {
     const CSaveResult saved = FlushStores();
     if (!saved.m_bOk) {
         const CText text = UiText::SaveFailure(saved) +
-                           KX_TR("\n\nTrotzdem beenden? Die Änderungen seit dem letzten "
-                                 "Speichern gehen dann verloren.");
-        const bool endAnyway =
-            MessageBox(text, KX_TR("Error"), MB_YESNO | MB_ICONERROR) == IDYES;
+                           KX_TR(
+                               "\n\nTrotzdem beenden? Die Änderungen seit dem letzten "
+                               "Speichern gehen dann verloren.");
+        const bool endAnyway = MessageBox(text, KX_TR("Error"), MB_YESNO | MB_ICONERROR) == IDYES;
         if (m_eLife == ELife::kEnded) {
             return true;  // the program's end came while the question was open, and saved
         }

@@ -57,6 +57,6 @@ void CMainDialog::OnLanguageChosen(const QString& choice) {
         return;
     }
     m_preferences->SetLanguage(choice);
-    MessageBox(KX_TR("Die gewählte Sprache gilt ab dem nächsten Start des Clients."),
-               KX_TR("Info"), MB_OK | MB_ICONINFORMATION);
+    MessageBox(KX_TR("Die gewählte Sprache gilt ab dem nächsten Start des Clients."), KX_TR("Info"),
+               MB_OK | MB_ICONINFORMATION);
 }

@@ -146,9 +146,7 @@ void CMainDialog::OnPasswordReady() {
 
 void CMainDialog::OnPasswordStoreFailed(const CText& reason, bool removing) {
     // The reason in parentheses right after the sentence's verb, or nothing.
-    const CText why = reason.Empty()
-                          ? CText()
-                          : CText::Value(" (") + reason + CText::Value(")");
+    const CText why = reason.Empty() ? CText() : CText::Value(" (") + reason + CText::Value(")");
     if (removing) {
         MessageBox(KX_TR("Das gespeicherte Passwort konnte nicht aus dem Schlüsselbund entfernt "
                          "werden%1.\nBeim nächsten Start wird es wieder verwendet. Entfernen Sie "

@@ -93,9 +93,9 @@ CText CMainDialog::JournalReport(const CJournalFile::CLoad& journal) const {
             return {};
         case CJournalFile::CLoad::kForeign:
             if (journal.m_eWhy == CJournalFile::CLoad::kNotAJournal) {
-                part = KX_TR(
-                           "Die Datei „%1“ ist kein Journal der Linkliste und wurde nicht gelesen.")
-                           .Arg(path);
+                part =
+                    KX_TR("Die Datei „%1“ ist kein Journal der Linkliste und wurde nicht gelesen.")
+                        .Arg(path);
             } else if (journal.m_eWhy == CJournalFile::CLoad::kNoLinksFile) {
                 part = KX_TR(
                            "Die Datei „%1“ enthält Änderungen an einer „links.dat“, die fehlt oder "
@@ -109,11 +109,12 @@ CText CMainDialog::JournalReport(const CJournalFile::CLoad& journal) const {
             }
             break;
         case CJournalFile::CLoad::kDamaged:
-            part = KX_TR(
-                       "Die Datei „%1“ ist beschädigt. Übernommen wurden %2 Änderungen; die übrigen "
-                       "fehlen in der Liste.")
-                       .Arg(path)
-                       .Arg(UiText::Number(journal.m_replay.m_nApplied));
+            part =
+                KX_TR(
+                    "Die Datei „%1“ ist beschädigt. Übernommen wurden %2 Änderungen; die übrigen "
+                    "fehlen in der Liste.")
+                    .Arg(path)
+                    .Arg(UiText::Number(journal.m_replay.m_nApplied));
             break;
         case CJournalFile::CLoad::kUnreadable:
             part = KX_TR(

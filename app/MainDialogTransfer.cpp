@@ -246,8 +246,8 @@ void CMainDialog::OnImportLinkFile() {
     // Every link of the file copies the download options as they are now; on Yes, with the
     // file's name as the directory. The settings stay as they were.
     const bool fileNameAsDir =
-        MessageBox(KX_TR("Soll FileName als Downloadverzeichnis gewählt werden ?"),
-                   KX_TR("Frage"), MB_YESNO) == IDYES;
+        MessageBox(KX_TR("Soll FileName als Downloadverzeichnis gewählt werden ?"), KX_TR("Frage"),
+                   MB_YESNO) == IDYES;
     job.options = NewLinkOptions();
     if (fileNameAsDir) job.options.m_strDir = FileNameOfPath(ChosenPathText(chosen));
     if (IsEnding()) {

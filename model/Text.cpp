@@ -94,10 +94,10 @@ void AppendGerman(const CText::CPart& part, std::string& out) {
     }
     const std::string pattern = Win1252OfUtf8(part.m_pszSource);
     for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const int n = i + 1 < pattern.size()
-                          ? TextPattern::PlaceholderNumber(static_cast<unsigned char>(pattern[i]),
-                                                           static_cast<unsigned char>(pattern[i + 1]))
-                          : 0;
+        const int n = i + 1 < pattern.size() ? TextPattern::PlaceholderNumber(
+                                                   static_cast<unsigned char>(pattern[i]),
+                                                   static_cast<unsigned char>(pattern[i + 1]))
+                                             : 0;
         if (n > 0 && static_cast<std::size_t>(n) <= part.m_args.size()) {
             out += part.m_args[static_cast<std::size_t>(n) - 1].German();
             ++i;

@@ -102,8 +102,8 @@ bool CServerConnection::OpenConnection() {
     m_pSocket = m_factory.CreateSocket(*this);
     if (!m_pSocket) {
         m_pMainDialog->SetStatusText(0);
-        ShowBox(ConnectFailure(kNoConnection, m_factory.LastError(), false, kServerTimeout),
-                kError, EMessageIcon::Error);
+        ShowBox(ConnectFailure(kNoConnection, m_factory.LastError(), false, kServerTimeout), kError,
+                EMessageIcon::Error);
         return false;
     }
     m_eSocket = ESocket::DirectConnecting;
@@ -319,8 +319,7 @@ void CServerConnection::OnSocketConnectFailed(int error) {
                 EMessageIcon::Error);
     } else if (m_eSocket == ESocket::ProxyConnecting) {
         ReleaseSocket();
-        ShowBox(ConnectFailure(kNoProxy, error, false, kProxyTimeout), kError,
-                EMessageIcon::Error);
+        ShowBox(ConnectFailure(kNoProxy, error, false, kProxyTimeout), kError, EMessageIcon::Error);
         EndRequest();
     }
 }

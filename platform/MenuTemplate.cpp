@@ -42,8 +42,7 @@ void AddEntries(QMenu& menu, const std::vector<CMenuEntry>& entries,
     }
 }
 
-void VisitTexts(std::vector<CMenuEntry>& entries,
-                const std::function<void(QString& text)>& visit) {
+void VisitTexts(std::vector<CMenuEntry>& entries, const std::function<void(QString& text)>& visit) {
     for (CMenuEntry& e : entries) {
         if (e.m_eKind != CMenuEntry::kSeparator && !e.m_strText.isEmpty()) {
             visit(e.m_strText);

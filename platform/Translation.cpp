@@ -127,7 +127,8 @@ QString DesktopLanguage(const Environment& environment) {
 }
 
 QString Choose(const QString& choice, const QString& desktopLanguage) {
-    if (choice == QLatin1String(kGerman) || (!choice.isEmpty() && CatalogLanguages().contains(choice))) {
+    if (choice == QLatin1String(kGerman) ||
+        (!choice.isEmpty() && CatalogLanguages().contains(choice))) {
         return choice;
     }
     return desktopLanguage;

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "BenchLinks.h"
-#include "ProcessStatus.h"
 #include "PrivatePreferences.h"
+#include "ProcessStatus.h"
 #include "app/ClientApp.h"
 #include "app/MainDialog.h"
 #include "model/Data.h"

@@ -118,7 +118,8 @@ protected:
 TEST_F(EnglishWindowTest, TheWindowItsMenusAndItsControlsReadInEnglish) {
     RunScripted([&](CMainDialog& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Kavex Client"));
-        EXPECT_EQ(MenuBarTitles(w), (QStringList{"File", "Options", "Commands", "Programs", "Info"}));
+        EXPECT_EQ(MenuBarTitles(w),
+                  (QStringList{"File", "Options", "Commands", "Programs", "Info"}));
         ExpectEnglish(ShownTexts(w), "the main window");
         EXPECT_EQ(StatusLine(w), QStringLiteral("Not connected"));
         EXPECT_EQ(w.m_btnConnect->text(), QStringLiteral("Connect"));
@@ -141,9 +142,14 @@ TEST_F(EnglishWindowTest, EveryDialogAndMenuTheWindowOpensReadsInEnglish) {
             int command;
             const char* title;
         } dialogs[] = {
-            {40003, "Server - Settings"}, {40004, "Download - Options"}, {40005, "Change Password"},
-            {40011, "Program Paths"},     {40021, "LGET"},               {40026, "Store"},
-            {40020, "Export"},            {40017, "About Kavex Client"},
+            {40003, "Server - Settings"},
+            {40004, "Download - Options"},
+            {40005, "Change Password"},
+            {40011, "Program Paths"},
+            {40021, "LGET"},
+            {40026, "Store"},
+            {40020, "Export"},
+            {40017, "About Kavex Client"},
         };
         for (const auto& d : dialogs) {
             QStringList shown;
@@ -165,8 +171,7 @@ TEST_F(EnglishWindowTest, EveryDialogAndMenuTheWindowOpensReadsInEnglish) {
         QStringList context;
         WhenPopup([&context](QMenu& m) { context = MenuTexts(m); });
         QWidget* viewport = w.m_listCtrl->viewport();
-        const QPoint row =
-            w.m_listCtrl->visualRect(w.m_listCtrl->model()->index(0, 1)).center();
+        const QPoint row = w.m_listCtrl->visualRect(w.m_listCtrl->model()->index(0, 1)).center();
         QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, row);
         QContextMenuEvent request(QContextMenuEvent::Mouse, row, viewport->mapToGlobal(row));
         QApplication::sendEvent(viewport, &request);
@@ -204,7 +209,7 @@ TEST_F(EnglishWindowTest, TheBoxesReadInEnglishWithTheirValuesAsTheyCame) {
         });
         w.MenuAction(40005)->trigger();
         m_boxes.Answer(IDNO);
-        Click(w, 1024);  // reset Liste
+        Click(w, 1024);                  // reset Liste
         w.MenuAction(40019)->trigger();  // Disconnect
         const QStringList boxes = NewBoxTexts();
         const QStringList expected = {
@@ -265,12 +270,14 @@ TEST(LanguageChoiceTest, HoldsFromTheNextStart) {
         EXPECT_EQ(MenuBarTitles(w).front(), QStringLiteral("Datei"));
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].m_strText,
-                  "Die gew\xE4hlte Sprache gilt ab dem n\xE4" "chsten Start des Clients.");
+                  "Die gew\xE4hlte Sprache gilt ab dem n\xE4"
+                  "chsten Start des Clients.");
         EXPECT_EQ(checked(w), QStringList{"English"});
     });
     EXPECT_EQ(CUserPreferences().Language(), QStringLiteral("en"));
     start([&](CMainDialog& w) {
-        EXPECT_EQ(MenuBarTitles(w), (QStringList{"File", "Options", "Commands", "Programs", "Info"}));
+        EXPECT_EQ(MenuBarTitles(w),
+                  (QStringList{"File", "Options", "Commands", "Programs", "Info"}));
         EXPECT_EQ(StatusLine(w), QStringLiteral("Not connected"));
         EXPECT_EQ(checked(w), QStringList{"English"});
         w.MenuAction(40030)->trigger();  // Automatic

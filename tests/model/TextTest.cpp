@@ -26,9 +26,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GermanTextTest,
     ::testing::Values(
         CGermanCase{"letters beyond ASCII", KX_TR("Zeitüberschreitung: prüfen, Größe"),
-                    "Zeit\xFC" "berschreitung: pr\xFC" "fen, Gr\xF6\xDF" "e"},
+                    "Zeit\xFC"
+                    "berschreitung: pr\xFC"
+                    "fen, Gr\xF6\xDF"
+                    "e"},
         CGermanCase{"the quotes and the ellipsis of Windows-1252", KX_TR("„%1“ …").Arg("a"s),
-                    "\x84" "a\x93 \x85"},
+                    "\x84"
+                    "a\x93 \x85"},
         CGermanCase{"values in order", KX_TR("%1 von %2 Links").Arg("2"s).Arg("3"s),
                     "2 von 3 Links"},
         CGermanCase{"a placeholder twice and out of order",
@@ -40,11 +44,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "100 % sicher, %0 und %"},
         CGermanCase{"a value is never read as a pattern", KX_TR("Fehler: %1").Arg("%2 %1"s),
                     "Fehler: %2 %1"},
-        CGermanCase{"a value's bytes as they are", KX_TR("Datei %1").Arg("gr\xFC\xDF" "e"s),
-                    "Datei gr\xFC\xDF" "e"},
+        CGermanCase{"a value's bytes as they are",
+                    KX_TR("Datei %1")
+                        .Arg("gr\xFC\xDF"
+                             "e"s),
+                    "Datei gr\xFC\xDF"
+                    "e"},
         CGermanCase{"a text of ours as a value",
                     KX_TR("STORE: %1 enthält ein Leerzeichen").Arg(KX_TR("Das Feld „Filename:“")),
-                    "STORE: Das Feld \x84" "Filename:\x93 enth\xE4lt ein Leerzeichen"},
+                    "STORE: Das Feld \x84"
+                    "Filename:\x93 enth\xE4lt ein Leerzeichen"},
         CGermanCase{"parts one after the other",
                     KX_TR("Eins.") + CText::Value("\r\n") + KX_TR("Zwei %1").Arg("2"s),
                     "Eins.\r\nZwei 2"},

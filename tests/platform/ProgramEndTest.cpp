@@ -89,7 +89,9 @@ TEST(ProgramEnd, NoModalRunStartsAfterIt) {
     });
     safety.start(20000);
     for (const Case& c : cases) {
-        EXPECT_EQ(boxes.MessageBox(nullptr, CText::Value("Frage"), CText::Value("Info"), c.type), c.answer) << c.type;
+        EXPECT_EQ(boxes.MessageBox(nullptr, CText::Value("Frage"), CText::Value("Info"), c.type),
+                  c.answer)
+            << c.type;
         EXPECT_EQ(IMessageBoxService::ClosedAnswer(c.type), c.answer) << c.type;
     }
     CDialog dialog(SmallTemplate(), boxes);
@@ -101,7 +103,8 @@ TEST(ProgramEnd, NoModalRunStartsAfterIt) {
     // The recorder answers the same way.
     CRecordingMessageBoxService recorder;
     recorder.Answer(IDYES);
-    EXPECT_EQ(recorder.MessageBox(nullptr, CText::Value("Frage"), CText::Value("Info"), MB_YESNO), IDNO);
+    EXPECT_EQ(recorder.MessageBox(nullptr, CText::Value("Frage"), CText::Value("Info"), MB_YESNO),
+              IDNO);
 }
 
 // Only the first instance is the program's; when it goes, modal runs are as before.
@@ -119,7 +122,8 @@ TEST(ProgramEnd, OneCurrentInstanceAndNoneAfterIt) {
     EXPECT_FALSE(CProgramEnd::IsEnding());
     CRecordingMessageBoxService recorder;
     recorder.Answer(IDYES);
-    EXPECT_EQ(recorder.MessageBox(nullptr, CText::Value("Frage"), CText::Value("Info"), MB_YESNO), IDYES);
+    EXPECT_EQ(recorder.MessageBox(nullptr, CText::Value("Frage"), CText::Value("Info"), MB_YESNO),
+              IDYES);
 }
 
 // The recorder's box stays open while its script runs; an end requested meanwhile makes it
@@ -134,7 +138,9 @@ TEST(ProgramEnd, RecordedBoxOpenWhenTheEndComes) {
         QTimer::singleShot(0, &end, &CProgramEnd::Request);
         EXPECT_TRUE(RunUntil([] { return CProgramEnd::IsEnding(); }));
     });
-    EXPECT_EQ(recorder.MessageBox(nullptr, CText::Value("Alle Links gehen verloren!"), CText::Value("Info"), MB_YESNO), IDNO);
+    EXPECT_EQ(recorder.MessageBox(nullptr, CText::Value("Alle Links gehen verloren!"),
+                                  CText::Value("Info"), MB_YESNO),
+              IDNO);
     EXPECT_TRUE(ran);
     ASSERT_EQ(recorder.Boxes().size(), 1u);
 }

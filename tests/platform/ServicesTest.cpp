@@ -21,10 +21,12 @@ TEST(MessageBoxServiceTest, RecorderNotesEveryBoxAndAnswersFromItsScript) {
     QWidget owner;
     boxes.Answer(IDNO);
     EXPECT_EQ(boxes.MessageBox(&owner, CText::Value("Alle Links gehen verloren!"),
-                               CText::Value("Info"), MB_YESNO), IDNO);
+                               CText::Value("Info"), MB_YESNO),
+              IDNO);
     // An empty script answers with the first button.
     EXPECT_EQ(boxes.MessageBox(nullptr, CText::Value("weiter?"), CText::Value("Frage"),
-                               MB_YESNO | MB_ICONQUESTION), IDYES);
+                               MB_YESNO | MB_ICONQUESTION),
+              IDYES);
     EXPECT_EQ(boxes.MessageBox(nullptr, CText::Value("ohne Titel")), IDOK);
     ASSERT_EQ(boxes.Boxes().size(), 3u);
     EXPECT_EQ(boxes.Boxes()[0].m_pOwner, &owner);
@@ -82,7 +84,8 @@ TEST(MessageBoxServiceTest, ClosingTheRealBoxCountsAsItsCancelOrNo) {
                 box->close();
             }
         });
-        const int answer = service.MessageBox(nullptr, CText::Value("Text"), CText::Value("Titel"), type);
+        const int answer =
+            service.MessageBox(nullptr, CText::Value("Text"), CText::Value("Titel"), type);
         EXPECT_EQ(answer, type == MB_YESNO ? IDNO : (type == MB_OKCANCEL ? IDCANCEL : IDOK))
             << type;
     }

@@ -36,22 +36,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CDesktopCase{"nothing set", {}, "en"},
         CDesktopCase{"LANG German", {{"LANG", "de_DE.UTF-8"}}, "de"},
-        CDesktopCase{"LANG German of Austria, with a modifier", {{"LANG", "de_AT.UTF-8@euro"}},
-                     "de"},
+        CDesktopCase{
+            "LANG German of Austria, with a modifier", {{"LANG", "de_AT.UTF-8@euro"}}, "de"},
         CDesktopCase{"LANG English", {{"LANG", "en_US.UTF-8"}}, "en"},
         CDesktopCase{"LANG French: no catalog, English", {{"LANG", "fr_FR.UTF-8"}}, "en"},
         CDesktopCase{"LANG C", {{"LANG", "C"}}, "en"},
-        CDesktopCase{"LC_MESSAGES before LANG", {{"LC_MESSAGES", "de_CH.UTF-8"}, {"LANG", "en_US"}},
-                     "de"},
+        CDesktopCase{
+            "LC_MESSAGES before LANG", {{"LC_MESSAGES", "de_CH.UTF-8"}, {"LANG", "en_US"}}, "de"},
         CDesktopCase{"LC_ALL before LC_MESSAGES",
-                     {{"LC_ALL", "en_GB.UTF-8"}, {"LC_MESSAGES", "de_DE.UTF-8"}}, "en"},
-        CDesktopCase{"LANGUAGE first", {{"LANGUAGE", "de"}, {"LC_ALL", "en_US.UTF-8"}}, "de"},
-        CDesktopCase{"an empty LANGUAGE counts as unset", {{"LANGUAGE", ""}, {"LANG", "de_DE"}},
-                     "de"},
-        CDesktopCase{"LANGUAGE lists: the first one spoken",
-                     {{"LANGUAGE", "fr:de_DE:en"}, {"LANG", "en_US.UTF-8"}}, "de"},
-        CDesktopCase{"LANGUAGE with none spoken: English", {{"LANGUAGE", "fr:it"}, {"LANG", "de_DE"}},
+                     {{"LC_ALL", "en_GB.UTF-8"}, {"LC_MESSAGES", "de_DE.UTF-8"}},
                      "en"},
+        CDesktopCase{"LANGUAGE first", {{"LANGUAGE", "de"}, {"LC_ALL", "en_US.UTF-8"}}, "de"},
+        CDesktopCase{
+            "an empty LANGUAGE counts as unset", {{"LANGUAGE", ""}, {"LANG", "de_DE"}}, "de"},
+        CDesktopCase{"LANGUAGE lists: the first one spoken",
+                     {{"LANGUAGE", "fr:de_DE:en"}, {"LANG", "en_US.UTF-8"}},
+                     "de"},
+        CDesktopCase{
+            "LANGUAGE with none spoken: English", {{"LANGUAGE", "fr:it"}, {"LANG", "de_DE"}}, "en"},
         CDesktopCase{"a hyphen and capitals", {{"LANGUAGE", "DE-at"}}, "de"}));
 
 class TranslationTest : public ::testing::Test {
@@ -62,10 +64,13 @@ protected:
 TEST_F(TranslationTest, TheChoiceOverridesTheDesktopWhenTheProgramSpeaksIt) {
     EXPECT_TRUE(Translation::CatalogLanguages().contains(QStringLiteral("en")));
     EXPECT_EQ(Translation::Choose(QString(), QStringLiteral("de")), QStringLiteral("de"));
-    EXPECT_EQ(Translation::Choose(QStringLiteral("en"), QStringLiteral("de")), QStringLiteral("en"));
-    EXPECT_EQ(Translation::Choose(QStringLiteral("de"), QStringLiteral("en")), QStringLiteral("de"));
+    EXPECT_EQ(Translation::Choose(QStringLiteral("en"), QStringLiteral("de")),
+              QStringLiteral("en"));
+    EXPECT_EQ(Translation::Choose(QStringLiteral("de"), QStringLiteral("en")),
+              QStringLiteral("de"));
     // A language given up since (or a damaged preference) leaves the desktop's.
-    EXPECT_EQ(Translation::Choose(QStringLiteral("xx"), QStringLiteral("de")), QStringLiteral("de"));
+    EXPECT_EQ(Translation::Choose(QStringLiteral("xx"), QStringLiteral("de")),
+              QStringLiteral("de"));
     EXPECT_EQ(Translation::LanguageName(QStringLiteral("en")), QStringLiteral("English"));
     EXPECT_EQ(Translation::LanguageName(QStringLiteral("de")), QStringLiteral("Deutsch"));
 }
@@ -75,7 +80,8 @@ TEST_F(TranslationTest, EnglishShowsTheCatalogsTextsWithTheValuesAsTheyAre) {
     EXPECT_EQ(m_translation.Language(), QStringLiteral("en"));
     EXPECT_EQ(Translation::Text(KX_TR("Nicht verbunden")), QStringLiteral("Not connected"));
     EXPECT_EQ(Translation::Text(KX_TR("Die Datei „%1“ konnte nicht geöffnet werden:\n%2")
-                                    .Arg("/tmp/gr\xFC\xDF" "e.txt"s)
+                                    .Arg("/tmp/gr\xFC\xDF"
+                                         "e.txt"s)
                                     .Arg(CText::Value("No such file"))),
               QString::fromUtf8("The file “/tmp/grüße.txt” could not be opened:\nNo such file"));
     // A text of ours inside another is translated too; a value never, even when it reads
@@ -91,7 +97,8 @@ TEST_F(TranslationTest, EnglishShowsTheCatalogsTextsWithTheValuesAsTheyAre) {
                              "the command again."));
     // A text the catalog lacks is shown in German, with its values in their places.
     EXPECT_EQ(Translation::Text(KX_TR("%2 vor %1").Arg("a"s).Arg("b"s)), QStringLiteral("b vor a"));
-    EXPECT_EQ(Translation::TemplateText(QStringLiteral("Zwischenablage")), QStringLiteral("Clipboard"));
+    EXPECT_EQ(Translation::TemplateText(QStringLiteral("Zwischenablage")),
+              QStringLiteral("Clipboard"));
     EXPECT_EQ(Translation::TemplateText(QString()), QString());
 }
 

@@ -54,25 +54,39 @@ INSTANTIATE_TEST_SUITE_P(
         CScanCase{"one text", "f(KX_TR(\"Verbunden\"));", {"Verbunden"}, {1}, nullptr},
         CScanCase{"literals joined across lines and comments",
                   "\n\nx = KX_TR(\"Zeit\"  // eins\n  /* zwei */ \"überschreitung\");",
-                  {"Zeitüberschreitung"}, {3}, nullptr},
+                  {"Zeitüberschreitung"},
+                  {3},
+                  nullptr},
         CScanCase{"escapes as the compiler reads them",
                   "KX_TR(\"a\\r\\nb\\t\\\"c\\\" \\\\ \\u00fc \\101\")",
-                  {"a\r\nb\t\"c\" \\ ü A"}, {}, nullptr},
-        CScanCase{"a raw literal", "KX_TR(R\"x(roh\\n \"da\")x\")", {"roh\\n \"da\""}, {},
+                  {"a\r\nb\t\"c\" \\ ü A"},
+                  {},
                   nullptr},
+        CScanCase{"a raw literal", "KX_TR(R\"x(roh\\n \"da\")x\")", {"roh\\n \"da\""}, {}, nullptr},
         CScanCase{"marks in comments are none",
-                  "// KX_TR(\"nein\")\n/* KX_TR(\"nein\")\n */ KX_TR(\"ja\")", {"ja"}, {3},
+                  "// KX_TR(\"nein\")\n/* KX_TR(\"nein\")\n */ KX_TR(\"ja\")",
+                  {"ja"},
+                  {3},
                   nullptr},
-        CScanCase{"marks in literals are none",
-                  "s = \"KX_TR(\\\"nein\\\")\"; c = '\"'; r = R\"(KX_TR(\"nein\"))\"; KX_TR(\"ja\")",
-                  {"ja"}, {}, nullptr},
+        CScanCase{
+            "marks in literals are none",
+            "s = \"KX_TR(\\\"nein\\\")\"; c = '\"'; r = R\"(KX_TR(\"nein\"))\"; KX_TR(\"ja\")",
+            {"ja"},
+            {},
+            nullptr},
         CScanCase{"the definition of the mark is no mark",
-                  "#define KX_TR(utf8) \\\n  (::CSource{utf8})\nKX_TR(\"ja\")", {"ja"}, {3},
+                  "#define KX_TR(utf8) \\\n  (::CSource{utf8})\nKX_TR(\"ja\")",
+                  {"ja"},
+                  {3},
                   nullptr},
-        CScanCase{"other names and digit separators", "MY_KX_TR(\"a\"); KX_TRX(\"b\"); 1'000; "
-                  "KX_TR(\"c\")", {"c"}, {}, nullptr},
-        CScanCase{"a text written as Windows-1252 bytes", "KX_TR(\"Zeit\\xFC\")", {}, {},
-                  "not UTF-8"},
+        CScanCase{"other names and digit separators",
+                  "MY_KX_TR(\"a\"); KX_TRX(\"b\"); 1'000; "
+                  "KX_TR(\"c\")",
+                  {"c"},
+                  {},
+                  nullptr},
+        CScanCase{
+            "a text written as Windows-1252 bytes", "KX_TR(\"Zeit\\xFC\")", {}, {}, "not UTF-8"},
         CScanCase{"a character the German texts cannot hold", "KX_TR(\"Łódź\")", {}, {}, "U+0141"},
         CScanCase{"a variable instead of the text", "KX_TR(text)", {}, {}, "string literals only"},
         CScanCase{"a text and more", "KX_TR(\"a\" + b)", {}, {}, "string literals only"},
@@ -99,16 +113,17 @@ TEST_F(CatalogTest, AnEmptyCatalogLacksEveryTextAndTheCheckNamesThemWithTheirPla
     catalog.m_strLanguage = QStringLiteral("en");
     const QStringList problems = Check(catalog, m_texts, QStringLiteral("kavex_en.ts"));
     ASSERT_EQ(problems.size(), 3) << Joined(problems).toStdString();
-    EXPECT_EQ(problems[0], QStringLiteral("kavex_en.ts: no English for \"Verbunden\" (app/A.cpp:3): "
-                                          "the catalog lacks this text"));
+    EXPECT_EQ(problems[0],
+              QStringLiteral("kavex_en.ts: no English for \"Verbunden\" (app/A.cpp:3): "
+                             "the catalog lacks this text"));
     EXPECT_TRUE(problems[2].contains(QStringLiteral("\"Zeile\\r\\nzwei\" (net/C.cpp:9)")));
 }
 
 TEST_F(CatalogTest, TheUpdateBringsNewTextsInUnfinishedAndTheCheckPassesOnceTranslated) {
     CCatalog old;
     old.m_strLanguage = QStringLiteral("en");
-    old.m_entries << CCatalogEntry{QStringLiteral("Verbunden"), QStringLiteral("Connected"), {}, {},
-                                   {}};
+    old.m_entries << CCatalogEntry{
+        QStringLiteral("Verbunden"), QStringLiteral("Connected"), {}, {}, {}};
     old.m_entries << CCatalogEntry{QStringLiteral("Weg"), QStringLiteral("Gone"), {}, {}, {}};
     QStringList report;
     CCatalog merged = Merge(old, m_texts, m_dir, m_root, report);
@@ -148,8 +163,8 @@ TEST_F(CatalogTest, AnEntryTheProgramNoLongerHasIsObsolete) {
     catalog.m_entries[0].m_strTranslation = QStringLiteral("Connected");
     catalog.m_entries[2].m_strTranslation = QStringLiteral("Line two");
     catalog.m_entries << CCatalogEntry{QStringLiteral("Weg"), QStringLiteral("Gone"), {}, {}, {}};
-    catalog.m_entries << CCatalogEntry{QStringLiteral("Alt"), QStringLiteral("Old"),
-                                       QStringLiteral("vanished"), {}, {}};
+    catalog.m_entries << CCatalogEntry{
+        QStringLiteral("Alt"), QStringLiteral("Old"), QStringLiteral("vanished"), {}, {}};
     const QStringList problems = Check(catalog, m_texts, QStringLiteral("kavex_en.ts"));
     EXPECT_EQ(Joined(problems),
               QStringLiteral("kavex_en.ts: obsolete entry \"Weg\": the program no longer has this "
@@ -169,10 +184,15 @@ TEST_F(CatalogTest, TheTsFileReadsBackAsWritten) {
     EXPECT_TRUE(catalog.m_entries.isEmpty());
 
     catalog.m_entries << CCatalogEntry{QStringLiteral("Zeile\r\nzwei <&> \"'"),
-                                       QStringLiteral("Line\r\ntwo <&> \"'"), {},
-                                       QStringLiteral("a note"), {"../net/C.cpp"}};
-    catalog.m_entries << CCatalogEntry{QString::fromUtf8("Größe"), {}, QStringLiteral("unfinished"),
-                                       {}, {"../res/D.dlg", "../app/A.cpp"}};
+                                       QStringLiteral("Line\r\ntwo <&> \"'"),
+                                       {},
+                                       QStringLiteral("a note"),
+                                       {"../net/C.cpp"}};
+    catalog.m_entries << CCatalogEntry{QString::fromUtf8("Größe"),
+                                       {},
+                                       QStringLiteral("unfinished"),
+                                       {},
+                                       {"../res/D.dlg", "../app/A.cpp"}};
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(catalog.ToTs());

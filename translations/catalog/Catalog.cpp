@@ -73,12 +73,24 @@ QString Escaped(const QString& text) {
     out.reserve(text.size() + text.size() / 8);
     for (const QChar c : text) {
         switch (c.unicode()) {
-            case '&': out += QStringLiteral("&amp;"); break;
-            case '<': out += QStringLiteral("&lt;"); break;
-            case '>': out += QStringLiteral("&gt;"); break;
-            case '"': out += QStringLiteral("&quot;"); break;
-            case '\'': out += QStringLiteral("&apos;"); break;
-            case '\r': out += QStringLiteral("&#xd;"); break;
+            case '&':
+                out += QStringLiteral("&amp;");
+                break;
+            case '<':
+                out += QStringLiteral("&lt;");
+                break;
+            case '>':
+                out += QStringLiteral("&gt;");
+                break;
+            case '"':
+                out += QStringLiteral("&quot;");
+                break;
+            case '\'':
+                out += QStringLiteral("&apos;");
+                break;
+            case '\r':
+                out += QStringLiteral("&#xd;");
+                break;
             default:
                 if (c.unicode() < 0x20 && c != u'\n' && c != u'\t') {
                     out += QStringLiteral("&#x%1;").arg(c.unicode(), 0, 16);
@@ -206,7 +218,8 @@ bool CCatalog::Read(const QString& path, CCatalog& catalog, QString& error) {
         if (xml.isStartElement()) {
             const auto name = xml.name();
             if (name == u"TS") {
-                const QString language = xml.attributes().value(QLatin1String("language")).toString();
+                const QString language =
+                    xml.attributes().value(QLatin1String("language")).toString();
                 if (!language.isEmpty()) catalog.m_strLanguage = language;
             } else if (name == u"name") {
                 context = xml.readElementText();
@@ -231,10 +244,7 @@ bool CCatalog::Read(const QString& path, CCatalog& catalog, QString& error) {
         }
     }
     if (xml.hasError()) {
-        error = QStringLiteral("%1:%2: %3")
-                    .arg(path)
-                    .arg(xml.lineNumber())
-                    .arg(xml.errorString());
+        error = QStringLiteral("%1:%2: %3").arg(path).arg(xml.lineNumber()).arg(xml.errorString());
         return false;
     }
     return true;
@@ -270,7 +280,8 @@ CCatalog Merge(const CCatalog& old, const CProgramTexts& texts, const QString& c
                const QString& root, QStringList& report) {
     QHash<QString, const CCatalogEntry*> before;
     for (const CCatalogEntry& e : old.m_entries) {
-        if (e.m_strType != u"obsolete" && e.m_strType != u"vanished") before.insert(e.m_strSource, &e);
+        if (e.m_strType != u"obsolete" && e.m_strType != u"vanished")
+            before.insert(e.m_strSource, &e);
     }
     const QDir dir(catalogDir);
     CCatalog merged;

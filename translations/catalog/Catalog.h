@@ -12,7 +12,7 @@
 // One German text of the program and where it stands.
 struct CProgramText {
     QString m_strSource;
-    QStringList m_files;  // relative to the checkout, each once, in the order found
+    QStringList m_files;      // relative to the checkout, each once, in the order found
     QString m_strFirstPlace;  // "app/MainDialog.cpp:42", for messages
 };
 

@@ -130,8 +130,8 @@ private:
         }
         if (m_code[m_i + 1] == '*') {
             m_i += 2;
-            while (m_i < m_code.size() && !(m_code[m_i] == '*' && m_i + 1 < m_code.size() &&
-                                             m_code[m_i + 1] == '/')) {
+            while (m_i < m_code.size() &&
+                   !(m_code[m_i] == '*' && m_i + 1 < m_code.size() && m_code[m_i + 1] == '/')) {
                 if (m_code[m_i] == '\n') ++m_line;
                 ++m_i;
             }
@@ -190,15 +190,36 @@ private:
             const char e = m_code[m_i + 1];
             m_i += 2;
             switch (e) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                case 'a': out += '\a'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'v': out += '\v'; break;
-                case '\\': case '"': case '\'': case '?': out += e; break;
-                case '\n': ++m_line; break;  // a continued line
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 'a':
+                    out += '\a';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'v':
+                    out += '\v';
+                    break;
+                case '\\':
+                case '"':
+                case '\'':
+                case '?':
+                    out += e;
+                    break;
+                case '\n':
+                    ++m_line;
+                    break;  // a continued line
                 case 'x': {
                     unsigned value = 0;
                     int digits = 0;
@@ -357,8 +378,9 @@ bool IsProgramText(std::string_view s, std::string& why) {
         }
         if (more < 0 || (more == 2 && ch < 0x800) || (more == 3 && ch < 0x10000) ||
             (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) {
-            why = "the text is not UTF-8: write its letters as they are (\"ü\"), not as "
-                  "Windows-1252 bytes (\"\\xFC\")";
+            why =
+                "the text is not UTF-8: write its letters as they are (\"ü\"), not as "
+                "Windows-1252 bytes (\"\\xFC\")";
             return false;
         }
         unsigned char byte = 0;
