@@ -21,6 +21,7 @@
 #include "dialogs/PasswordDialog.h"
 #include "dialogs/StoreDialog.h"
 #include "platform/Translation.h"
+#include "tests/support/TestEnvironment.h"
 #include "translations/catalog/Catalog.h"
 
 namespace {
@@ -234,6 +235,7 @@ TEST_F(EnglishWindowTest, TheBoxesReadInEnglishWithTheirValuesAsTheyCame) {
 // Optionen > Sprache: the choice is kept for the user and holds from the next start, over
 // the desktop's German (the tests' own); "Automatisch" gives the desktop's again.
 TEST(LanguageChoiceTest, HoldsFromTheNextStart) {
+    const CDesktopLanguage german("de");
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());

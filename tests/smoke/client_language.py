@@ -2,7 +2,8 @@
 # Reads the real client through the desktop's accessibility interface (AT-SPI), as a screen
 # reader does: the titles of its menu bar, then opens the last menu's first entry with the
 # mouse (xdotool, at the place AT-SPI gives), reads the title of the dialog that opens, looks
-# for a window of that title on the display, and closes the dialog with its button.
+# for a mapped window of that title on the display (its _NET_WM_NAME, Qt adds " — Kavex
+# Client"), and closes the dialog with its button.
 # Usage: client_language.py <menu titles, comma-separated> <dialog title>
 # Prints what it read; ends 0 when both are as expected, 1 otherwise.
 import subprocess
@@ -10,6 +11,7 @@ import sys
 import time
 
 import pyatspi
+from Xlib import X, display
 
 want_menus = sys.argv[1].split(",")
 want_dialog = sys.argv[2]
@@ -73,11 +75,22 @@ click(entry)
 dialog = wait_for(lambda: find(client, "dialog", want_dialog, depth=0), "dialog " + want_dialog)
 print("client_language: dialog " + dialog.name)
 # The window system knows it by the same title (Qt adds " — Kavex Client").
-named = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + want_dialog],
-                       capture_output=True, text=True).stdout.split()
-if not named:
-    print("client_language: no window titled " + want_dialog)
-    sys.exit(1)
+def window_named():
+    # The window's UTF-8 name as the window manager reads it, whatever this locale is.
+    x = display.Display()
+    name_atom, utf8 = x.intern_atom("_NET_WM_NAME"), x.intern_atom("UTF8_STRING")
+    for win in x.screen().root.query_tree().children:
+        prop = win.get_full_property(name_atom, utf8)
+        if prop is None:
+            continue
+        value = prop.value
+        name = value.decode("utf-8") if isinstance(value, bytes) else str(value)
+        if name.startswith(want_dialog) and win.get_attributes().map_state == X.IsViewable:
+            return name
+    return None
+
+
+wait_for(window_named, "window titled " + want_dialog + " on the display")
 ok = find(dialog, "push button")
 if ok is not None:
     click(ok)

@@ -68,6 +68,9 @@ bool CClientProcess::Start(const std::string& program, const CClientStart& how) 
         ::setenv("QT_QPA_PLATFORM", how.m_strPlatform.c_str(), 1);
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // The client's texts are German, as the tests read them, whatever the machine's
+        // locale: LANGUAGE is the first the client asks.
+        ::setenv("LANGUAGE", "de", 1);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

@@ -1,6 +1,7 @@
 // The real client (or a program like it) as a child process of a test: a private folder
 // with HOME, XDG_RUNTIME_DIR (runtime/, 0700) and the start folder (start/) in it, the
-// client started there on a given Qt platform and ended by a signal. No Qt, no gtest.
+// client started there on a given Qt platform, in German (LANGUAGE=de), and ended by a
+// signal. No Qt, no gtest.
 #pragma once
 
 #include <sys/types.h>

@@ -1,7 +1,7 @@
 // Test main for the main window: a QApplication on the offscreen platform, set up as the
-// client sets it up (names, icon, German standard buttons), with a configuration folder of
-// its own, so what one test's window keeps for the user (Auto-Update, its size) never
-// reaches another test or the user running the tests.
+// client sets it up (names, icon, German texts and standard buttons), with a configuration
+// folder of its own, so what one test's window keeps for the user (Auto-Update, its size)
+// never reaches another test or the user running the tests.
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     CTranslation translation;
-    CClientApp::SetUpApplication(app, translation);
+    {
+        // The window tests read the German texts, whatever the machine's locale.
+        CDesktopLanguage german("de");
+        CClientApp::SetUpApplication(app, translation);
+    }
     return RUN_ALL_TESTS();
 }

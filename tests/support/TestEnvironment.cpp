@@ -5,14 +5,22 @@
 
 #include <gtest/gtest.h>
 
+CDesktopLanguage::CDesktopLanguage(const char* language) {
+    if (const char* old = std::getenv("LANGUAGE")) m_old = old;
+    ::setenv("LANGUAGE", language, 1);
+}
+
+CDesktopLanguage::~CDesktopLanguage() {
+    if (m_old) {
+        ::setenv("LANGUAGE", m_old->c_str(), 1);
+    } else {
+        ::unsetenv("LANGUAGE");
+    }
+}
+
 void InitQtTestEnvironment(int& argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    // The tests read the program's own texts, which are German: the desktop's language of
-    // the machine they run on must not change them. LANGUAGE is the first the client asks
-    // (Translation::DesktopLanguage); the clients the tests start inherit it. A test of
-    // another language installs it itself.
-    ::setenv("LANGUAGE", "de", 1);
     ::testing::InitGoogleTest(&argc, argv);
 }
