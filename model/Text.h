@@ -9,7 +9,7 @@
 // texts and the values that go into them (%1 to %9) to the Qt edge, where
 // platform/Translation shows it in the user's language; values (file names, numbers, what
 // the server said) are never translated. The catalog (translations/kavex_<language>.ts) is
-// made from the marks and the templates in res/; the README's "Translations" says how.
+// made from the marks and the templates in res/; the README's "Languages" says how.
 #pragma once
 
 #include <cstddef>

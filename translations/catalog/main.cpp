@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
                   "The catalogs of translations do not match the program's texts. To bring them "
                   "up to date, run\n    cmake --build build --target update-catalogs\nthen give "
                   "every entry marked unfinished its translation in the catalog named above (Qt "
-                  "Linguist: linguist translations/kavex_en.ts, or any text editor). README: "
-                  "\"Translations\"."));
+                  "Linguist, /usr/lib/qt6/bin/linguist, or any text editor). README: "
+                  "\"Languages\"."));
     }
     return failures == 0 ? 0 : 1;
 }
