@@ -20,13 +20,15 @@ public:
     // A box owned by the main window, with an OK button. Texts are Windows-1252. Shown for:
     // connect failures ("Es konnte keine Verbindung ..."), the login's outcome, the end of a
     // logged-in connection, every proxy answer to a request ("INFO"), the answers to the Var,
-    // Users and Version commands, DumpMode, and requests that cannot go out.
-    // A reply that answers no request opens none.
+    // Users and Version commands, DumpMode, and requests that cannot go out. A reply that
+    // answers no request opens none, and a connection ended because a request got no answer
+    // in time none either (ReportActivity tells the status line).
     virtual void MessageBox(const std::string& text, const std::string& title,
                             EMessageIcon icon) = 0;
     // 1: the server accepted the login ("Verbunden", button "Trennen"). 0: no connection
     // stands any more ("Nicht verbunden", button "Verbinden"): a close, a Disconnect, a
-    // cancelled attempt, or a connect attempt that failed on every port.
+    // cancelled attempt, a connect attempt that failed on every port, or a request that got
+    // no answer in time.
     virtual void SetStatusText(int connected) = 0;
     // A direct connect attempt has begun; the button reads "Trennen" until SetStatusText
     // reports its outcome (1 after the login, 0 when it fails or is cancelled).

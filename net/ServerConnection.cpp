@@ -193,8 +193,10 @@ void CServerConnection::SendCommand(int kind, std::string text) {
             waiting.m_eWork = CActivityReport::EWork::Command;
             waiting.m_bViaProxy = m_bViaProxy != 0;
             waiting.m_strAsked = request.m_strAsked;
-            Report(waiting);
             SendRequest(std::move(text), std::move(request));
+            // Told once the request is on its way (or waits for the password): one that could
+            // not go out has ended already.
+            if (m_bBusy) Report(waiting);
             break;
         }
         case kSubmitBatch:
