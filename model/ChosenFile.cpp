@@ -136,21 +136,13 @@ CChosenFileResult WriteChosenFile(const std::string& path, const std::vector<std
     // A rename would give this name a file of its own and leave the other names the old one.
     if (existing && st.st_nlink > 1) return InPlace(path, target, pieces, flushToDisk);
 
-    CStagedFile staged;
-    CSaveResult staging = StageFile(target, pieces, staged, flushToDisk);
-    if (!staging.m_bOk) {
-        if (existing && ReplacingRefused(staging.m_iErrno)) {
-            return InPlace(path, target, pieces, flushToDisk);
-        }
-        staging.m_strPath = path;
-        r.m_save = staging;
-        return r;
-    }
-    CSaveResult commit = CommitStagedFile(staged, flushToDisk);  // removes the temporary file
-    if (!commit.m_bOk && existing && ReplacingRefused(commit.m_iErrno)) {
+    // Failing to make the temporary file (the folder) or to rename it (a sticky folder, a
+    // mount of the file itself) leaves the file untouched, and it may still be writable.
+    CSaveResult replaced = WriteFileAtomically(target, pieces, flushToDisk);
+    if (!replaced.m_bOk && existing && ReplacingRefused(replaced.m_iErrno)) {
         return InPlace(path, target, pieces, flushToDisk);
     }
-    commit.m_strPath = path;
-    r.m_save = commit;
+    replaced.m_strPath = path;
+    r.m_save = replaced;
     return r;
 }
