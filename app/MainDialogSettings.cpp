@@ -10,15 +10,6 @@
 
 using namespace MainDialogIds;
 
-namespace {
-
-// The status line while a login waits for the keyring.
-std::string WaitingForKeyring() {
-    return KX_TR("Warte auf den Schlüsselbund …").German();
-}
-
-}  // namespace
-
 void CMainDialog::RouteSettingsCommands() {
     OnCommand(kCmdServer, [this] { OnServerSettings(); });
     OnCommand(kCmdDownload, [this] { OnDownloadOptions(); });
@@ -51,7 +42,7 @@ void CMainDialog::OnServerSettings() {
     // keyring may have brought it while the dialog was open.
     const bool edited = d.m_strPassword != shown;
     m_data.SetServer(d.m_strServer, d.m_iServerPort, d.m_strUser,
-                     edited ? d.m_strPassword : m_data.m_strPassword, d.m_bProxy != 0,
+                     edited ? d.m_strPassword : m_data.m_strPassword, d.m_bProxy,
                      d.m_strProxyServer, d.m_iProxyPort);
     if (edited) {
         m_passwordKeeper->PasswordSetByUser();
@@ -134,13 +125,16 @@ bool CMainDialog::PasswordReady() {
     if (m_passwordKeeper->Ready()) {
         return true;
     }
-    m_strStatusText = WaitingForKeyring();
-    UpdateData(false);
+    m_statusLine.m_bWaitingForKeyring = true;
+    ShowStatusLine();
     return false;
 }
 
 void CMainDialog::OnPasswordReady() {
-    if (m_strStatusText == WaitingForKeyring()) ShowConnectionState();
+    if (m_statusLine.m_bWaitingForKeyring) {
+        m_statusLine.m_bWaitingForKeyring = false;
+        ShowConnectionState();
+    }
     m_connection.PasswordArrived();
 }
 

@@ -17,6 +17,7 @@
 #include "app/MainDialogIds.h"
 #include "app/ProgressRunner.h"
 #include "app/UiText.h"
+#include "model/ChosenFile.h"
 #include "model/LinkFile.h"
 #include "net/CommandText.h"
 #include "platform/Translation.h"
@@ -177,7 +178,7 @@ void CMainDialog::ExportToFile(const CFileDialogResult& chosen, EExportSelection
     std::size_t pos = 0;
     std::thread worker;
     std::atomic<bool> written{false};
-    CSaveResult result;
+    CChosenFileResult result;
 
     CProgressRunner runner(this, Translation::Text(KX_TR("Exportieren")),
                            Translation::Text(KX_TR("Die Links werden exportiert …")));
@@ -195,7 +196,7 @@ void CMainDialog::ExportToFile(const CFileDialogResult& chosen, EExportSelection
                 AppendExportTail(format, pieces.emplace_back());
                 // From here on only the worker touches the pieces.
                 worker = std::thread([&] {
-                    result = WriteFileAtomically(chosen.m_strNativePath, pieces);
+                    result = WriteChosenFile(chosen.m_strNativePath, pieces);
                     written = true;
                 });
             }
@@ -208,13 +209,26 @@ void CMainDialog::ExportToFile(const CFileDialogResult& chosen, EExportSelection
     if (!finished || IsEnding()) {
         return;
     }
-    if (!result.m_bOk) {
-        MessageBox(KX_TR("Die Datei „%1“ konnte nicht geschrieben werden:\n%2\n\nEine bereits "
-                         "vorhandene Datei dieses Namens ist unverändert.")
-                       .Arg(ChosenPathText(chosen))
-                       .Arg(UiText::SystemText(result.m_strError)),
-                   KX_TR("Error"), MB_OK | MB_ICONERROR);
+    if (result.m_save.m_bOk) {
+        return;
     }
+    const CText error = UiText::SystemText(result.m_save.m_strError);
+    if (result.m_bOldOverwritten) {
+        // Written in place (a hard link, or a folder that takes no new file): the old content
+        // is partly gone, and the user must not take the file for a whole export.
+        MessageBox(KX_TR("Die Datei „%1“ konnte nicht vollständig geschrieben werden:\n%2\n\n"
+                         "Sie wurde an ihrem Platz überschrieben und ist jetzt unvollständig. "
+                         "Bitte die Ursache beheben und erneut exportieren.")
+                       .Arg(ChosenPathText(chosen))
+                       .Arg(error),
+                   KX_TR("Error"), MB_OK | MB_ICONERROR);
+        return;
+    }
+    MessageBox(KX_TR("Die Datei „%1“ konnte nicht geschrieben werden:\n%2\n\nEine bereits "
+                     "vorhandene Datei dieses Namens ist unverändert.")
+                   .Arg(ChosenPathText(chosen))
+                   .Arg(error),
+               KX_TR("Error"), MB_OK | MB_ICONERROR);
 }
 
 void CMainDialog::OnImportLinkFile() {

@@ -19,6 +19,9 @@ std::string PathText(const std::string& nativePath);
 std::string Number(std::size_t n);
 // A system's message (UTF-8, from strerror or the like) as a value of a message.
 CText SystemText(const std::string& utf8);
+// A count with its thousands set apart as the user's language does: "40.000" in German,
+// "40,000" in English (the language CTranslation installed; German when none is).
+std::string Grouped(long long n);
 // Which store failed to be saved and why; the write went to a temporary file, so the old
 // file is whole.
 CText SaveFailure(const CSaveResult& failure);

@@ -2,9 +2,11 @@
 #include "dialogs/ServerSettingsDialog.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 
 #include "dialogs/SettingsHost.h"
 #include "model/Data.h"
+#include "net/HostName.h"
 #include "platform/DataExchange.h"
 
 CServerSettingsDialog::CServerSettingsDialog(IMessageBoxService& messageBoxes, QWidget* parent)
@@ -36,6 +38,27 @@ bool CServerSettingsDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     OnProxy();
     return true;
+}
+
+void CServerSettingsDialog::OnOK() {
+    if (!UpdateData(true)) return;
+    if (!CheckHostField(kIdServer, m_strServer, KX_TR("Der Name im Feld „Server:“"))) return;
+    if (m_bProxy != 0 && !CheckHostField(kIdProxyServer, m_strProxyServer,
+                                         KX_TR("Der Name im Feld „Server:“ des Proxys"))) {
+        return;
+    }
+    EndDialog(IDOK);
+}
+
+bool CServerSettingsDialog::CheckHostField(int id, const std::string& name, CSource field) {
+    if (name.empty() || IsHostName(name)) return true;
+    MessageBox(HostNameRefusal(field, name, KX_TR("die Eingabe")), KX_TR("Error"),
+               MB_OK | MB_ICONERROR);
+    if (auto* edit = Item<QLineEdit>(id)) {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+    }
+    return false;
 }
 
 void CServerSettingsDialog::OnProxy() {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "net/HostName.h"
 #include "net/ProxyEnvelope.h"
 
 namespace {
@@ -18,9 +19,11 @@ constexpr CSource kProxyTimeout = KX_TR(
     "Zeitüberschreitung: Der Proxy hat nicht rechtzeitig geantwortet. Bitte Proxy-Server und "
     "Proxy-Port prüfen.");
 constexpr CSource kLineBreakInEnvelope = KX_TR(
-    "Servername, Benutzername, Passwort oder Befehl enthält einen Zeilenumbruch und kann nicht "
-    "über den Proxy gesendet werden.\r\nBitte die Eingabe korrigieren.");
+    "Benutzername, Passwort oder Befehl enthält einen Zeilenumbruch und kann nicht über den "
+    "Proxy gesendet werden.\r\nBitte die Eingabe korrigieren.");
 constexpr CSource kError = KX_TR("Error");
+constexpr CSource kServerName = KX_TR("Der Servername");
+constexpr CSource kInServerSettings = KX_TR("unter Optionen > Server");
 
 bool IsPort(int port) {
     return port >= 1 && port <= 65535;
@@ -46,7 +49,8 @@ CText ConnectFailure(CSource what, int error, bool lineEnd, CSource timeoutHint)
 
 }  // namespace
 
-CServerConnection::CServerConnection(ISocketFactory& factory) : m_factory(factory) {
+CServerConnection::CServerConnection(ISocketFactory& factory, IClock& clock)
+    : m_factory(factory), m_clock(clock), m_deadline(clock.CreateTimer([this] { OnDeadline(); })) {
     m_szWord[0] = '\0';
 }
 
@@ -61,6 +65,9 @@ void CServerConnection::SetMainDialog(IConnectionHost* host) {
 }
 
 void CServerConnection::ResetBatch(int) {
+    // A command's wait is over as far as the window goes; its late answer is applied to
+    // nothing.
+    EndRequest(CActivityReport::EState::ListReset);
     m_iActual = 0;
     m_iUpdate = 0;
     m_bTransmitting = false;
@@ -89,8 +96,16 @@ bool CServerConnection::OpenConnection() {
     const bool proxyAwaiting = ProxyRequestOpen();
     // One socket at a time: a connection left over from a refused login goes first.
     ReleaseSocket();
-    if (proxyAwaiting) EndRequest();
+    if (proxyAwaiting) EndRequest(CActivityReport::EState::ConnectionEnded);
 
+    // A name from an older data.ini that the settings dialog would refuse now.
+    if (!IsHostName(m_strHost)) {
+        m_pMainDialog->SetStatusText(0);
+        ShowBox(HostNameRefusal(kServerName, m_strHost, kInServerSettings), kError,
+                EMessageIcon::Error);
+        return false;
+    }
+    m_strHost = HostToConnect(m_strHost);
     int port = 0;
     if (!WalkPort(m_iPort, 0, port)) {
         // No port of the walk can be tried, so none accepts.
@@ -117,16 +132,17 @@ bool CServerConnection::OpenConnection() {
 
 void CServerConnection::HandleLoginReply(const std::string& text) {
     if (m_pMainDialog == nullptr) return;
+    // The login is answered either way, so no deadline runs for it any more.
+    if (!m_owed.empty() && m_owed.front().m_eKind == ERequest::Login) m_owed.pop_front();
     if (StartsWithKeyword(text.c_str(), "LOGIN OK")) {
+        // Every reply from here on is judged by what it answers.
         m_bLoggedIn = true;
-        // The login is answered; every reply from here on is judged by what it answers.
-        if (!m_owed.empty() && m_owed.front().m_eKind == ERequest::Login) m_owed.pop_front();
         m_pMainDialog->SetStatusText(1);
         ShowBox(KX_TR("Mit Server verbunden"), KX_TR("Information"), EMessageIcon::Information);
         // The box ran its own loop: the connection may have ended meanwhile.
         if (m_bLoggedIn && m_iActual != LinkCount()) SendCommand(kSubmitBatch, std::string());
     } else {
-        // The login stays in flight: the next reply is judged as its answer again.
+        // The connection stays, not logged in: the next reply is judged as the login's again.
         ShowBox(KX_TR("Falsches Passwort"), KX_TR("Information"), EMessageIcon::Error);
     }
 }
@@ -154,9 +170,10 @@ void CServerConnection::OnClose(int) {
     m_passwordWait = CPasswordWait();
     ReleaseSocket();
     if (m_pMainDialog == nullptr) return;
-    // A proxy request cut off by the user can get no answer any more.
-    if (proxyAwaiting) EndRequest();
     m_pMainDialog->SetStatusText(0);
+    // A proxy request cut off by the user, or anything under way on the logged-in
+    // connection, can get no answer any more.
+    if (proxyAwaiting || m_bLoggedIn) EndRequest(CActivityReport::EState::ConnectionEnded);
     if (m_bLoggedIn) {
         m_bLoggedIn = false;
         ShowBox(KX_TR("Verbindung geschlossen"), KX_TR("Info"), EMessageIcon::Information);
@@ -180,17 +197,26 @@ void CServerConnection::SendCommand(int kind, std::string text) {
         case kCommand: {
             text = CutAtNul(std::move(text));
             CRequestInFlight request = CRequestInFlight::Command(text);
-            SendRequest(std::move(text), request);
+            CActivityReport waiting;
+            waiting.m_eWork = CActivityReport::EWork::Command;
+            waiting.m_bViaProxy = m_bViaProxy != 0;
+            waiting.m_strAsked = request.m_strAsked;
+            SendRequest(std::move(text), std::move(request));
+            // Told once the request is on its way (or waits for the password): one that could
+            // not go out has ended already.
+            if (m_bBusy) Report(waiting);
             break;
         }
         case kSubmitBatch:
             m_iActual = 0;
             m_bTransmitting = true;
+            BeginBatch(CActivityReport::EWork::Submission);
             SubmitNextLink();
             break;
         case kStatusBatch:
             m_iUpdate = 0;
             m_bTransmitting = true;
+            BeginBatch(CActivityReport::EWork::Status);
             SendUpdate();
             break;
     }
@@ -213,10 +239,10 @@ void CServerConnection::SendRequest(std::string text, CRequestInFlight request) 
     text += '\0';
     if (m_eSocket != ESocket::Direct || !m_pSocket || !m_pSocket->Send(text)) {
         // Nothing went out, so no reply will come: do not leave the gate shut.
-        EndRequest();
+        EndRequest(CActivityReport::EState::NotSent);
         return;
     }
-    Owe(request);
+    Owe(std::move(request));
 }
 
 void CServerConnection::SendThroughProxy(const std::string& command, CRequestInFlight request) {
@@ -225,10 +251,18 @@ void CServerConnection::SendThroughProxy(const std::string& command, CRequestInF
     m_pMainDialog->Data().GetServer(fields.m_strServer, fields.m_iServerPort, fields.m_strUser,
                                     fields.m_strPassword, m_bViaProxy);
     std::string envelope;
-    if (!BuildProxyEnvelope(fields, envelope)) {
-        ShowBox(kLineBreakInEnvelope, kError, EMessageIcon::Error);
-        EndRequest();
-        return;
+    switch (BuildProxyEnvelope(fields, envelope)) {
+        case EEnvelope::kOk:
+            break;
+        case EEnvelope::kBadServer:
+            ShowBox(HostNameRefusal(kServerName, CutAtNul(fields.m_strServer), kInServerSettings),
+                    kError, EMessageIcon::Error);
+            EndRequest(CActivityReport::EState::NotSent);
+            return;
+        case EEnvelope::kLineBreak:
+            ShowBox(kLineBreakInEnvelope, kError, EMessageIcon::Error);
+            EndRequest(CActivityReport::EState::NotSent);
+            return;
     }
     std::string proxyHost;
     int proxyPort = 0;
@@ -243,17 +277,23 @@ void CServerConnection::SendThroughProxy(const std::string& command, CRequestInF
         m_pMainDialog->SetStatusText(0);
     }
 
+    if (!IsHostName(proxyHost)) {
+        ShowBox(HostNameRefusal(KX_TR("Der Name des Proxy-Servers"), proxyHost, kInServerSettings),
+                kError, EMessageIcon::Error);
+        EndRequest(CActivityReport::EState::NotSent);
+        return;
+    }
     if (!IsPort(proxyPort)) {
         ShowBox(ConnectFailure(kNoProxy, kErrorBadPort, false, kProxyTimeout), kError,
                 EMessageIcon::Error);
-        EndRequest();
+        EndRequest(CActivityReport::EState::NotSent);
         return;
     }
     m_pSocket = m_factory.CreateSocket(*this);
     if (!m_pSocket) {
         ShowBox(ConnectFailure(kNoProxy, m_factory.LastError(), false, kProxyTimeout), kError,
                 EMessageIcon::Error);
-        EndRequest();
+        EndRequest(CActivityReport::EState::NotSent);
         return;
     }
     m_eSocket = ESocket::ProxyConnecting;
@@ -261,14 +301,60 @@ void CServerConnection::SendThroughProxy(const std::string& command, CRequestInF
     m_strPending = std::move(envelope);
     m_strPending += '\0';
     m_pendingRequest = request;
-    m_pSocket->Connect(proxyHost, proxyPort, kConnectTimeoutMs);
+    m_pSocket->Connect(HostToConnect(proxyHost), proxyPort, kConnectTimeoutMs);
 }
 
 void CServerConnection::Owe(CRequestInFlight request) {
     request.m_uSocket = m_uSocketSerial;
     // Whatever has been received by now came before the request and cannot answer it.
     request.m_uReceivedBefore = m_framer.Received();
-    m_owed.push_back(request);
+    request.m_llSentAtMs = m_clock.NowMs();
+    request.m_previousStatusJob = m_lastStatusJob;
+    m_lastStatusJob = request.StatusJob();
+    m_owed.push_back(std::move(request));
+    if (!m_bDeadlineArmed) {
+        m_bDeadlineArmed = true;
+        m_deadline->Start(kAnswerTimeoutMs);
+    }
+}
+
+void CServerConnection::OnDeadline() {
+    m_bDeadlineArmed = false;
+    if (m_owed.empty()) return;
+    const std::int64_t waited = m_clock.NowMs() - m_owed.front().m_llSentAtMs;
+    if (waited < kAnswerTimeoutMs) {
+        // Answers came meanwhile; the request now oldest has time left.
+        m_bDeadlineArmed = true;
+        m_deadline->Start(static_cast<int>(kAnswerTimeoutMs - waited));
+        return;
+    }
+    OnRequestUnanswered(m_owed.front(), waited);
+}
+
+void CServerConnection::OnRequestUnanswered(CRequestInFlight request, std::int64_t waitedMs) {
+    const bool viaProxy = m_eSocket == ESocket::Proxy;
+    const bool wasLoggedIn = m_bLoggedIn;
+    // The connection goes, and with it whatever it still owes: an answer that comes later
+    // can never meet a newer request.
+    ReleaseSocket();
+    if (m_pMainDialog == nullptr) return;
+    if (!viaProxy) m_bLoggedIn = false;
+    m_pMainDialog->SetStatusText(0);
+    CActivityReport report;
+    report.m_eState = CActivityReport::EState::NoAnswer;
+    report.m_bViaProxy = viaProxy;
+    report.m_strAsked = request.m_strAsked;
+    report.m_iWaitedSeconds = static_cast<int>(waitedMs / 1000);
+    if (m_bTransmitting) {
+        EndBatch(CActivityReport::EState::NoAnswer, report);
+    } else {
+        m_bBusy = false;
+        report.m_eWork = request.m_eKind == ERequest::Login ? CActivityReport::EWork::Login
+                                                            : CActivityReport::EWork::Command;
+        Report(report);
+    }
+    // As any close of a logged-in connection: the batch positions start again.
+    if (wasLoggedIn && !viaProxy) ResetBatch(0);
 }
 
 const CRequestInFlight& CServerConnection::RequestInFlight() const {
@@ -294,7 +380,7 @@ void CServerConnection::OnSocketConnected() {
             ReleaseSocket();
             ShowBox(ConnectFailure(kNoProxy, error, false, kProxyTimeout), kError,
                     EMessageIcon::Error);
-            EndRequest();
+            EndRequest(CActivityReport::EState::NotSent);
             return;
         }
         Owe(m_pendingRequest);
@@ -320,7 +406,7 @@ void CServerConnection::OnSocketConnectFailed(int error) {
     } else if (m_eSocket == ESocket::ProxyConnecting) {
         ReleaseSocket();
         ShowBox(ConnectFailure(kNoProxy, error, false, kProxyTimeout), kError, EMessageIcon::Error);
-        EndRequest();
+        EndRequest(CActivityReport::EState::NotSent);
     }
 }
 
@@ -345,12 +431,29 @@ void CServerConnection::ReleaseSocket() {
     m_iPortOffset = 0;
     // A closed connection delivers none of the replies it owed.
     m_owed.clear();
+    m_lastStatusJob.reset();
+    if (m_bDeadlineArmed) {
+        m_deadline->Stop();
+        m_bDeadlineArmed = false;
+    }
     ++m_uSocketSerial;
 }
 
-void CServerConnection::EndRequest() {
+void CServerConnection::EndRequest(CActivityReport::EState how) {
+    if (m_bTransmitting) {
+        EndBatch(how);
+        return;
+    }
+    const bool command = m_bBusy;
     m_bBusy = false;
-    m_bTransmitting = false;
+    if (command) {
+        // The window stops saying that the command waits.
+        CActivityReport over;
+        over.m_eWork = CActivityReport::EWork::Command;
+        over.m_eState = CActivityReport::EState::Completed;
+        over.m_bViaProxy = m_bViaProxy != 0;
+        Report(over);
+    }
 }
 
 void CServerConnection::ShowBox(const CText& text, const CText& title, EMessageIcon icon) {

@@ -18,12 +18,13 @@ public:
     // Text of an edit, a static, a button or a group box. Reading refuses a character that
     // Windows-1252 cannot hold. A multi-line edit holds "\r\n" line ends in the member.
     void Text(int id, std::string& value);
-    // A text of ours kept in German in the member (a static's, e.g. the status line), shown
-    // in the user's language and never read back. A text the catalog lacks is shown as it is.
-    void ShownText(int id, const std::string& german);
+    // A text of ours for a static (the status line): shown in the user's language, never
+    // read back.
+    void ShownText(int id, const CText& text);
     // A whole number: optional blanks and sign, then digits, nothing after them.
     void Text(int id, int& value);
-    // A check box: 0 clear, 1 ticked, 2 indeterminate.
+    // A two-state check box: 0 clear, any other value ticked; reading gives 0 or 1 unless
+    // the box still shows the member's value, which then stays as it was.
     void Check(int id, int& value);
     // The radio group beginning at `firstId`: index of the checked one, -1 for none.
     void Radio(int id, int& value);

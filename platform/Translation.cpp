@@ -143,6 +143,8 @@ CTranslation::~CTranslation() {
 void CTranslation::Remove() {
     if (m_bOwn) QCoreApplication::removeTranslator(&m_own);
     if (m_bQt) QCoreApplication::removeTranslator(&m_qt);
+    if (m_oldLocale) QLocale::setDefault(*m_oldLocale);
+    m_oldLocale.reset();
     m_bOwn = m_bQt = false;
     m_strLanguage = QString::fromLatin1(Translation::kGerman);
 }
@@ -166,6 +168,9 @@ bool CTranslation::Install(const QString& language) {
                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         m_bQt = QCoreApplication::installTranslator(&m_qt);
     }
+    // Numbers in the texts (counts, UiText::Grouped) as the language writes them.
+    m_oldLocale = QLocale();
+    QLocale::setDefault(QLocale(language));
     m_strLanguage = language;
     return true;
 }

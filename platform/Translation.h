@@ -10,11 +10,13 @@
 // a server's reply) goes in as it is, never through here.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
 
 #include <functional>
+#include <optional>
 
 #include "model/Text.h"
 
@@ -55,7 +57,8 @@ QString Choose(const QString& choice, const QString& desktopLanguage);
 }  // namespace Translation
 
 // The catalogs of one language, installed in the application for as long as this lives:
-// the client's own and Qt's (the standard buttons, the file dialog). Made once at start,
+// the client's own and Qt's (the standard buttons, the file dialog), and the language's
+// locale as the application's default (how its numbers are written). Made once at start,
 // before the first window; texts already shown keep the language they were shown in.
 class CTranslation {
 public:
@@ -78,5 +81,6 @@ private:
     QTranslator m_qt;
     bool m_bOwn = false;
     bool m_bQt = false;
+    std::optional<QLocale> m_oldLocale;  // the application's default before Install
     QString m_strLanguage = QString::fromLatin1(Translation::kGerman);
 };

@@ -57,6 +57,7 @@ and %1 more</translation>
     </message>
     <message>
         <location filename="../app/LinkListModel.cpp"/>
+        <location filename="../app/StatusLine.cpp"/>
         <source>Status</source>
         <translation>Status</translation>
     </message>
@@ -66,8 +67,10 @@ and %1 more</translation>
         <location filename="../app/MainDialogSettings.cpp"/>
         <location filename="../app/MainDialogStores.cpp"/>
         <location filename="../app/MainDialogTransfer.cpp"/>
+        <location filename="../dialogs/LgetDialog.cpp"/>
         <location filename="../dialogs/PasswordDialog.cpp"/>
         <location filename="../dialogs/ProgramPathsDialog.cpp"/>
+        <location filename="../dialogs/ServerSettingsDialog.cpp"/>
         <location filename="../net/ServerConnection.cpp"/>
         <location filename="../net/ServerConnectionReplies.cpp"/>
         <source>Error</source>
@@ -77,23 +80,6 @@ and %1 more</translation>
         <location filename="../app/MainDialog.cpp"/>
         <source>Das Befehlsfenster konnte nicht aufgebaut werden (%1). Befehle &gt; CMD bleibt ohne Wirkung.</source>
         <translation>The command window could not be built (%1). Commands &gt; CMD does nothing.</translation>
-    </message>
-    <message>
-        <location filename="../app/MainDialog.cpp"/>
-        <location filename="../res/ServerSettingsDialog.dlg"/>
-        <source>Proxy</source>
-        <translation>Proxy</translation>
-    </message>
-    <message>
-        <location filename="../app/MainDialog.cpp"/>
-        <source>Verbunden</source>
-        <translation>Connected</translation>
-    </message>
-    <message>
-        <location filename="../app/MainDialog.cpp"/>
-        <location filename="../res/MainDialog.dlg"/>
-        <source>Nicht verbunden</source>
-        <translation>Not connected</translation>
     </message>
     <message>
         <location filename="../app/MainDialog.cpp"/>
@@ -135,11 +121,6 @@ Quit anyway? The changes since the last save will then be lost.</translation>
         <location filename="../app/MainDialogLanguage.cpp"/>
         <source>Die gewählte Sprache gilt ab dem nächsten Start des Clients.</source>
         <translation>The language chosen applies from the next start of the client.</translation>
-    </message>
-    <message>
-        <location filename="../app/MainDialogSettings.cpp"/>
-        <source>Warte auf den Schlüsselbund …</source>
-        <translation>Waiting for the keyring …</translation>
     </message>
     <message>
         <location filename="../app/MainDialogSettings.cpp"/>
@@ -302,6 +283,17 @@ The server splits the fields of the command at the blanks. Please enter it witho
     </message>
     <message>
         <location filename="../app/MainDialogTransfer.cpp"/>
+        <source>Die Datei „%1“ konnte nicht vollständig geschrieben werden:
+%2
+
+Sie wurde an ihrem Platz überschrieben und ist jetzt unvollständig. Bitte die Ursache beheben und erneut exportieren.</source>
+        <translation>The file “%1” could not be written completely:
+%2
+
+It was overwritten in its place and is now incomplete. Please remove the cause and export again.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
         <source>Die Datei „%1“ konnte nicht geschrieben werden:
 %2
 
@@ -351,6 +343,118 @@ Es wurden keine Links übernommen.</source>
 No links were taken over.</translation>
     </message>
     <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>„%1“</source>
+        <translation>“%1”</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>Sende Links</source>
+        <translation>Sending links</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>%1 von %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>die Anmeldung</source>
+        <translation>the login</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>Keine Antwort des Servers auf %1 in %2 s, Verbindung getrennt</source>
+        <translation>No answer of the server to %1 in %2 s, disconnected</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>keine Antwort des Servers auf %1 in %2 s, Verbindung getrennt</source>
+        <translation>no answer of the server to %1 in %2 s, disconnected</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>Keine Antwort des Proxys auf %1 in %2 s, Proxy-Verbindung geschlossen</source>
+        <translation>No answer of the proxy to %1 in %2 s, proxy connection closed</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>keine Antwort des Proxys auf %1 in %2 s, Proxy-Verbindung geschlossen</source>
+        <translation>no answer of the proxy to %1 in %2 s, proxy connection closed</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>%1 beendet um %2: %3</source>
+        <translation>%1 done at %2: %3</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>, davon %1 ohne Statusmeldung</source>
+        <translation>, %1 of them without a status report</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>der Server lehnt %1 ab: %2</source>
+        <translation>the server refuses %1: %2</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>Verbindung beendet</source>
+        <translation>connection ended</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>Anfrage konnte nicht gesendet werden</source>
+        <translation>the request could not be sent</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>Liste zurückgesetzt</source>
+        <translation>list reset</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>%1 abgebrochen um %2 nach %3: %4</source>
+        <translation>%1 stopped at %2 after %3: %4</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>Warte auf Antwort des Proxys: %1</source>
+        <translation>Waiting for the proxy&apos;s answer: %1</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>Warte auf Antwort des Servers: %1</source>
+        <translation>Waiting for the server&apos;s answer: %1</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>Warte auf den Schlüsselbund …</source>
+        <translation>Waiting for the keyring …</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>Verbunden</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <location filename="../res/ServerSettingsDialog.dlg"/>
+        <source>Proxy</source>
+        <translation>Proxy</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <location filename="../res/MainDialog.dlg"/>
+        <source>Nicht verbunden</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
         <location filename="../app/UiText.cpp"/>
         <source>Die Datei „%1“ konnte nicht gespeichert werden:
 %2
@@ -378,6 +482,23 @@ The previous file is unchanged.</translation>
     </message>
     <message>
         <location filename="../dialogs/LgetDialog.cpp"/>
+        <source>Das Feld „Dateitypen:“ enthält ein Leerzeichen.
+Der Server trennt die Felder des LGET-Befehls an den Leerzeichen. Bitte die Dateitypen ohne Leerzeichen eingeben.</source>
+        <translation>The field “File types:” holds a blank.
+The server splits the fields of the LGET command at the blanks. Please enter the file types without blanks.</translation>
+    </message>
+    <message>
+        <location filename="../dialogs/LgetDialog.cpp"/>
+        <source>Das Feld „Dateitypen:“ enthält ein Anführungszeichen, mit dem der Server die folgenden Felder des LGET-Befehls falsch lesen würde. Bitte entfernen.</source>
+        <translation>The field “File types:” holds a quote, which would make the server misread the following fields of the LGET command. Please remove it.</translation>
+    </message>
+    <message>
+        <location filename="../dialogs/LgetDialog.cpp"/>
+        <source>Das Feld „Dateitypen:“ enthält einen Zeilenumbruch oder ein Nullzeichen, das den Befehl vorzeitig beenden würde. Bitte entfernen.</source>
+        <translation>The field “File types:” holds a line break or a null character, which would end the command early. Please remove it.</translation>
+    </message>
+    <message>
+        <location filename="../dialogs/LgetDialog.cpp"/>
         <source>Bitte Url eingeben!</source>
         <translation>Please enter a URL!</translation>
     </message>
@@ -394,6 +515,21 @@ Try again?</translation>
 Bitte wählen Sie eine Datei, deren Pfad nur westeuropäische Zeichen enthält, oder geben Sie den Befehl von Hand ein.</source>
         <translation>The path of the chosen file holds characters that cannot be saved.
 Please choose a file whose path holds only Western European characters, or type the command in by hand.</translation>
+    </message>
+    <message>
+        <location filename="../dialogs/ServerSettingsDialog.cpp"/>
+        <source>Der Name im Feld „Server:“</source>
+        <translation>The name in the field “Server:”</translation>
+    </message>
+    <message>
+        <location filename="../dialogs/ServerSettingsDialog.cpp"/>
+        <source>Der Name im Feld „Server:“ des Proxys</source>
+        <translation>The name in the proxy&apos;s field “Server:”</translation>
+    </message>
+    <message>
+        <location filename="../dialogs/ServerSettingsDialog.cpp"/>
+        <source>die Eingabe</source>
+        <translation>in the entry</translation>
     </message>
     <message>
         <location filename="../platform/DataExchange.cpp"/>
@@ -470,6 +606,23 @@ Please remove or replace it.</translation>
         <translation>Open</translation>
     </message>
     <message>
+        <location filename="../platform/QtMessageBoxService.cpp"/>
+        <source>(Gekürzt: Der ganze Text ist %1 Zeichen in %2 Zeilen lang; er steht unter „Details“.)</source>
+        <translation>(Shortened: the whole text is %1 characters in %2 lines long; it is under “Details”.)</translation>
+    </message>
+    <message>
+        <location filename="../net/HostName.cpp"/>
+        <source>%1 ist leer. Bitte %2 einen Rechnernamen oder eine IP-Adresse eintragen.</source>
+        <translation>%1 is empty. Please enter a host name or an IP address %2.</translation>
+    </message>
+    <message>
+        <location filename="../net/HostName.cpp"/>
+        <source>%1 „%2“ ist kein gültiger Rechnername und keine IP-Adresse.&#xd;
+Erlaubt sind ein Name wie kavex.example oder eine Adresse wie 192.0.2.1 oder ::1, ohne „http://“, Pfad und Port. Bitte %3 korrigieren.</source>
+        <translation>%1 “%2” is no valid host name and no IP address.&#xd;
+Allowed are a name such as kavex.example or an address such as 192.0.2.1 or ::1, without “http://”, path and port. Please correct it %3.</translation>
+    </message>
+    <message>
         <location filename="../net/ServerConnection.cpp"/>
         <source>Es konnte keine Verbindung hergestellt werden [Code: %1]</source>
         <translation>No connection could be made [Code: %1]</translation>
@@ -491,10 +644,20 @@ Please remove or replace it.</translation>
     </message>
     <message>
         <location filename="../net/ServerConnection.cpp"/>
-        <source>Servername, Benutzername, Passwort oder Befehl enthält einen Zeilenumbruch und kann nicht über den Proxy gesendet werden.&#xd;
+        <source>Benutzername, Passwort oder Befehl enthält einen Zeilenumbruch und kann nicht über den Proxy gesendet werden.&#xd;
 Bitte die Eingabe korrigieren.</source>
-        <translation>The server name, user name, password or command holds a line break and cannot be sent through the proxy.&#xd;
+        <translation>The user name, password or command holds a line break and cannot be sent through the proxy.&#xd;
 Please correct the entry.</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnection.cpp"/>
+        <source>Der Servername</source>
+        <translation>The server name</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnection.cpp"/>
+        <source>unter Optionen &gt; Server</source>
+        <translation>under Options &gt; Server</translation>
     </message>
     <message>
         <location filename="../net/ServerConnection.cpp"/>
@@ -517,23 +680,66 @@ Please correct the entry.</translation>
         <translation>Connection closed</translation>
     </message>
     <message>
-        <location filename="../net/ServerConnectionReplies.cpp"/>
-        <source>Der Proxy hat die Verbindung ohne Antwort geschlossen.&#xd;
-Bitte den Befehl erneut senden.</source>
-        <translation>The proxy closed the connection without an answer.&#xd;
-Please send the command again.</translation>
+        <location filename="../net/ServerConnection.cpp"/>
+        <source>Der Name des Proxy-Servers</source>
+        <translation>The name of the proxy server</translation>
     </message>
     <message>
+        <location filename="../net/ServerConnectionBatches.cpp"/>
+        <source>Mode: &#xd;
+m_bBusy: %1 - m_bTransmitting: %2 - m_iActual: %3 - m_iUpdate: %4</source>
+        <translation>Mode: &#xd;
+m_bBusy: %1 - m_bTransmitting: %2 - m_iActual: %3 - m_iUpdate: %4</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnectionBatches.cpp"/>
         <location filename="../net/ServerConnectionReplies.cpp"/>
         <source>INFO</source>
         <translation>INFO</translation>
     </message>
     <message>
+        <location filename="../net/ServerConnectionBatches.cpp"/>
+        <source>%1 - wartet seit %2,%3 s auf die Antwort (nach %4 s wird die Verbindung beendet)</source>
+        <translation>%1 - waiting for the answer for %2.%3 s (the connection ends after %4 s)</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnectionBatches.cpp"/>
+        <source>, die Liste wurde seither zurückgesetzt</source>
+        <translation>, the list has been reset since</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnectionBatches.cpp"/>
+        <source>%1 - wartet auf das Passwort aus dem Schlüsselbund</source>
+        <translation>%1 - waiting for the password from the keyring</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnectionBatches.cpp"/>
+        <source>LOGIN - die Verbindung zum Server wird aufgebaut</source>
+        <translation>LOGIN - the connection to the server is being made</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnectionBatches.cpp"/>
+        <source>%1 - die Verbindung zum Proxy wird aufgebaut</source>
+        <translation>%1 - the connection to the proxy is being made</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnectionBatches.cpp"/>
+        <source>keine</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <location filename="../net/ServerConnectionBatches.cpp"/>
+        <source>&#xd;
+Anfrage: %1</source>
+        <translation>&#xd;
+Request: %1</translation>
+    </message>
+    <message>
         <location filename="../net/ServerConnectionReplies.cpp"/>
-        <source>Mode: &#xd;
-m_bBusy: %1 - m_bTransmitting: %2 - m_iActual: %3 - m_iUpdate: %4</source>
-        <translation>Mode: &#xd;
-m_bBusy: %1 - m_bTransmitting: %2 - m_iActual: %3 - m_iUpdate: %4</translation>
+        <source>Der Proxy hat die Verbindung ohne Antwort geschlossen.&#xd;
+Bitte den Befehl erneut senden.</source>
+        <translation>The proxy closed the connection without an answer.&#xd;
+Please send the command again.</translation>
     </message>
     <message>
         <location filename="../net/ServerConnectionReplies.cpp"/>

@@ -16,6 +16,7 @@
 #include "ConnectedWindowFixture.h"
 #include "ModalActions.h"
 #include "app/ClientApp.h"
+#include "app/StatusLine.h"
 #include "app/UserPreferences.h"
 #include "dialogs/DownloadOptionsDialog.h"
 #include "dialogs/PasswordDialog.h"
@@ -217,7 +218,7 @@ TEST_F(EnglishWindowTest, TheBoxesReadInEnglishWithTheirValuesAsTheyCame) {
             QStringLiteral("Information: Connected to the server"),
             QStringLiteral("Var: Downloads: 7\nQueued: 2\nFinished: 5\nUsers online: 1"),
             QStringLiteral("INFO: Mode: \r\nm_bBusy: 0 - m_bTransmitting: 0 - m_iActual: 0 - "
-                           "m_iUpdate: 0"),
+                           "m_iUpdate: 0\r\nRequest: none"),
             QString::fromUtf8("Error: STORE was not sent: The field “File name:” holds a blank.\n"
                               "The server splits the fields of the command at the blanks. Please "
                               "enter it without blanks."),
@@ -226,10 +227,43 @@ TEST_F(EnglishWindowTest, TheBoxesReadInEnglishWithTheirValuesAsTheyCame) {
             QStringLiteral("Info: All links will be lost!\nDo you really want to go on?"),
             QStringLiteral("Info: Connection closed"),
         };
-        EXPECT_EQ(boxes, expected) << boxes.join(QStringLiteral("\n--\n")).toStdString();
+        EXPECT_EQ(boxes.join(QStringLiteral("\n--\n")).toStdString(),
+                  expected.join(QStringLiteral("\n--\n")).toStdString());
         ExpectEnglish(boxes, "the boxes");
         w.close();
     });
+}
+
+// The status line is put together from several texts and numbers: each part in English, the
+// counts as English writes them, the server's words as they came.
+TEST_F(EnglishWindowTest, TheStatusLineReadsInEnglish) {
+    CStatusLine line;
+    line.SetConnection(CStatusLine::EConnection::kConnected);
+    CActivityReport report;
+    report.m_eWork = CActivityReport::EWork::Submission;
+    report.m_iDone = 40000;
+    report.m_iTotal = 300000;
+    line.Take(report, "");
+    EXPECT_EQ(Translation::Text(line.Line()), QStringLiteral("Sending links: 40,000 of 300,000"));
+    report.m_eState = CActivityReport::EState::Refused;
+    report.m_strLink = "http://a.example/x";
+    report.m_strAnswer = "GET 0 fehlgeschlagen";
+    line.Take(report, "14:03:12");
+    EXPECT_EQ(Translation::Text(line.Line()),
+              QStringLiteral("Sending links stopped at 14:03:12 after 40,000 of 300,000: the "
+                             "server refuses http://a.example/x: GET 0 fehlgeschlagen"));
+    report = CActivityReport();
+    report.m_eState = CActivityReport::EState::NoAnswer;
+    report.m_strAsked = "VERSION";
+    report.m_iWaitedSeconds = 30;
+    line.Take(report, "14:05:00");
+    EXPECT_EQ(Translation::Text(line.Line()),
+              QString::fromUtf8("No answer of the server to “VERSION” in 30 s, disconnected "
+                                "(14:05:00)"));
+    // The German form stays the program's own.
+    EXPECT_EQ(line.Text(),
+              "Keine Antwort des Servers auf \x84VERSION\x93 in 30 s, Verbindung "
+              "getrennt (14:05:00)");
 }
 
 // Optionen > Sprache: the choice is kept for the user and holds from the next start, over

@@ -40,7 +40,7 @@ TEST_F(WindowTest, FirstStartInAnEmptyFolder) {
         EXPECT_EQ(w.m_listCtrl->selectionMode(), QAbstractItemView::ExtendedSelection);
         // Status line, connect button, check box.
         EXPECT_EQ(w.Item<QLabel>(1017)->text(), QStringLiteral("Nicht verbunden"));
-        EXPECT_EQ(w.m_strStatusText, "Nicht verbunden");
+        EXPECT_EQ(w.m_statusText.German(), "Nicht verbunden");
         EXPECT_EQ(w.m_btnConnect, w.Item<QPushButton>(1019));
         EXPECT_EQ(w.m_btnConnect->text(), QStringLiteral("Verbinden"));
         EXPECT_TRUE(w.m_btnConnect->isEnabled());
@@ -115,7 +115,7 @@ TEST_F(WindowTest, SetStatusTextSetsLineButtonAndFlagAsAPair) {
             EXPECT_EQ(w.m_btnConnect->text(), QLatin1String(s.button)) << s.state;
             EXPECT_EQ(w.m_bConnected, s.connected) << s.state;
         }
-        w.m_strStatusText = "anders";
+        w.m_statusText = CText::Value("anders");
         w.SetStatusText(-1);
         EXPECT_EQ(w.Item<QLabel>(1017)->text(), QStringLiteral("anders"));
 

@@ -123,6 +123,25 @@ TEST_F(SettingsWindowTest, ConfirmedSettingsAreSavedSoonWithoutThePassword) {
     });
 }
 
+// The record writes back what it read: a proxy flag of 2 from an older data.ini survives the
+// server dialog confirmed unchanged, and the closing save.
+TEST_F(SettingsWindowTest, AProxyFlagOfTwoIsWrittenBackAfterAnUnchangedOk) {
+    CData old = Settings("kavex.example", "anna", true);
+    old.m_bProxy = 2;
+    WriteSettings(old);
+    RunScripted([&](CMainDialog& w) {
+        EXPECT_EQ(StatusLine(w), QStringLiteral("Proxy"));
+        WithDialog(w, w.m_serverDialog, kCmdServer, [&] {
+            EXPECT_TRUE(w.m_serverDialog.Item<QCheckBox>(1020)->isChecked());
+            Click(w.m_serverDialog, IDOK);
+        });
+        EXPECT_EQ(w.m_data.m_bProxy, 2);
+        EXPECT_EQ(StatusLine(w), QStringLiteral("Proxy"));
+        w.close();
+    });
+    EXPECT_EQ(Read("data.ini"), SettingsBytes(old));
+}
+
 TEST_F(SettingsWindowTest, NewDownloadOptionsGoToNewLinksOnly) {
     RunScripted([&](CMainDialog& w) {
         w.AddLink("http://a.example/alt.zip");
@@ -236,7 +255,8 @@ TEST_F(SettingsWindowTest, LoginWaitsForAPasswordReadStillUnderWay) {
         ASSERT_TRUE(m_sockets.Connected());
         EXPECT_TRUE(NewlySent() == std::vector<std::string>{Msg("LOGIN anna geheim")});
         ASSERT_TRUE(m_sockets.Receive(Msg("LOGIN OK")));
-        EXPECT_EQ(StatusLine(w), QStringLiteral("Verbunden"));
+        // Logged in, the link added meanwhile goes out.
+        EXPECT_EQ(StatusLine(w), QStringLiteral("Sende Links: 0 von 1"));
         w.close();
     });
     // Read, not written back.
@@ -254,7 +274,8 @@ TEST_F(SettingsWindowTest, ProxyRequestWaitsForTheReadAndCarriesThePassword) {
         w.MenuAction(40014)->trigger();  // Var
 
         m_passwords.AnswerLoads();
-        EXPECT_EQ(StatusLine(w), QStringLiteral("Proxy"));
+        // The request is on its way: the line says what it waits for.
+        EXPECT_EQ(StatusLine(w), QStringLiteral("Warte auf Antwort des Proxys: USERS"));
         ASSERT_EQ(m_sockets.sockets.size(), 1u);
         EXPECT_EQ(m_sockets.Last().connects[0].port, 3128);
         ASSERT_TRUE(m_sockets.Connected());
