@@ -16,6 +16,7 @@ struct FakeSocketRecord {
         std::string host;
         int port;
         int timeoutMs;
+        bool tls = false;
     };
     ISocketEvents* events = nullptr;
     std::vector<ConnectCall> connects;
@@ -27,6 +28,9 @@ struct FakeSocketRecord {
     bool closed = false;
     bool destroyed = false;
     bool Live() const { return !closed && !destroyed; }
+    // TLS: the handshake reported a certificate and the connection accepted it.
+    bool certificateAccepted = false;
+    std::string tlsFailureText;
 };
 
 class FakeSocket : public ISocket {
@@ -34,9 +38,16 @@ public:
     explicit FakeSocket(std::shared_ptr<FakeSocketRecord> record) : m_record(std::move(record)) {}
     ~FakeSocket() override { m_record->destroyed = true; }
     void Connect(const std::string& host, int port, int timeoutMs) override {
-        m_record->connects.push_back({host, port, timeoutMs});
+        m_record->connects.push_back({host, port, timeoutMs, false});
         m_record->connected = false;
     }
+    void ConnectTls(const std::string& host, int port, int timeoutMs) override {
+        m_record->connects.push_back({host, port, timeoutMs, true});
+        m_record->connected = false;
+        m_record->certificateAccepted = false;
+    }
+    void AcceptCertificate() override { m_record->certificateAccepted = true; }
+    std::string TlsFailureText() const override { return m_record->tlsFailureText; }
     bool Send(const std::string& bytes) override {
         if (!m_record->connected || m_record->closed) {
             m_record->sendError = 107;  // ENOTCONN
@@ -73,6 +84,12 @@ public:
         if (sockets.empty() || !Last().Live()) return false;
         Last().connected = true;
         Last().events->OnSocketConnected();
+        return true;
+    }
+    // TLS: the handshake is done and the server showed `certificate`.
+    bool Certificate(const CPeerCertificate& certificate) {
+        if (sockets.empty() || !Last().Live()) return false;
+        Last().events->OnSocketCertificate(certificate);
         return true;
     }
     bool Refuse(int error = 111) {
