@@ -32,8 +32,9 @@ QString CUserPreferences::ServerGroup(const std::string& server, int port) {
     static const char kHex[] = "0123456789ABCDEF";
     QString group = QStringLiteral("Servers/");
     for (unsigned char c : server + ":" + std::to_string(port)) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+        // QSettings escapes the rest of printable ASCII itself; '/' and '\\' would open
+        // groups, and the bytes above ASCII are Windows-1252, not the keys' UTF-8.
+        const bool plain = c > 0x20 && c < 0x7F && c != '%' && c != '/' && c != '\\';
         if (plain) {
             group += QChar(c);
         } else {

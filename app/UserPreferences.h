@@ -30,8 +30,9 @@ public:
     void SetTrustedCertificate(const std::string& server, int port, const std::string& sha256);
 
 private:
-    // The group of one server and port: "Servers/<server:port>", every byte outside letters,
-    // digits, '.', '-' and '_' written %XX, so no name can reach another group or key.
+    // The group of one server and port: "Servers/<server:port>", with '%', '/', '\\', blanks,
+    // control bytes and bytes above ASCII written %XX, so no name can reach another group or
+    // key.
     static QString ServerGroup(const std::string& server, int port);
 
     // Written through at once: a program that is killed keeps what the user chose.
