@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,19 @@ public:
     void LinkFinished(CLink& link) override { finished.push_back(link.m_iListID); }
     CLinkArray& Links() override { return links; }
     CData& Data() override { return data; }
+    bool UseTls(const std::string& server, int port) override {
+        return tls.count(server + ":" + std::to_string(port)) > 0;
+    }
+    std::string TrustedCertificate(const std::string& server, int port) override {
+        const auto it = trusted.find(server + ":" + std::to_string(port));
+        return it == trusted.end() ? std::string() : it->second;
+    }
+    void TrustCertificate(const std::string& server, int port, const std::string& sha256) override {
+        trusted[server + ":" + std::to_string(port)] = sha256;
+    }
+    void AskCertificateTrust(const CCertificateQuestion& question) override {
+        questions.push_back(question);
+    }
 
     CLink& AddLink(const std::string& url, const std::string& state = "local", int id = 0) {
         auto link = std::make_unique<CLink>(url, id, 0, state);
@@ -159,4 +174,9 @@ public:
     CData data;
     // Runs once, from inside the next box, as a nested event loop would.
     std::function<void()> onBox;
+    // TLS: the "server:port" keys the user chose it for, the fingerprints trusted by key,
+    // and the certificate questions put (answered by the test).
+    std::set<std::string> tls;
+    std::map<std::string, std::string> trusted;
+    std::vector<CCertificateQuestion> questions;
 };
