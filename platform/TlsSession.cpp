@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -92,6 +93,40 @@ ECertificateProblem ProblemOf(int verifyError) {
     }
 }
 
+SSL_CTX* NewContext() {
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    if (context == nullptr) return nullptr;
+    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION);
+    // The system's store (Debian: /etc/ssl/certs, from ca-certificates); SSL_CERT_FILE and
+    // SSL_CERT_DIR point elsewhere.
+    SSL_CTX_set_default_verify_paths(context);
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, VerifyCallback);
+    return context;
+}
+
+// One context for every session, with a reference for the caller: reading the system's store
+// costs OpenSSL 3 about a tenth of a second, which a connect should not pay each time. A
+// changed SSL_CERT_FILE or SSL_CERT_DIR reads it anew. The last one is left to the end of the
+// process (OpenSSL's own cleanup may run before our statics would free it).
+SSL_CTX* SharedContext() {
+    static SSL_CTX* shared = nullptr;
+    static std::string sharedStore;
+    const char* file = std::getenv(X509_get_default_cert_file_env());
+    const char* dir = std::getenv(X509_get_default_cert_dir_env());
+    const std::string store =
+        std::string(file != nullptr ? file : "") + '\n' + (dir != nullptr ? dir : "");
+    if (shared == nullptr || store != sharedStore) {
+        SSL_CTX* fresh = NewContext();
+        if (fresh == nullptr) return nullptr;
+        if (shared != nullptr) SSL_CTX_free(shared);
+        shared = fresh;
+        sharedStore = store;
+    }
+    SSL_CTX_up_ref(shared);
+    return shared;
+}
+
 }  // namespace
 
 CTlsSession::CTlsSession() = default;
@@ -104,17 +139,11 @@ CTlsSession::~CTlsSession() {
 bool CTlsSession::Start(const std::string& name) {
     m_strName = name;
     ERR_clear_error();
-    m_pContext = SSL_CTX_new(TLS_client_method());
+    m_pContext = SharedContext();
     if (m_pContext == nullptr) {
         Fail(kErrorTlsFailed, LastErrorText());
         return false;
     }
-    SSL_CTX_set_min_proto_version(m_pContext, TLS1_2_VERSION);
-    SSL_CTX_set_options(m_pContext, SSL_OP_NO_RENEGOTIATION);
-    // The system's store (Debian: /etc/ssl/certs, from ca-certificates); SSL_CERT_FILE and
-    // SSL_CERT_DIR point elsewhere.
-    SSL_CTX_set_default_verify_paths(m_pContext);
-    SSL_CTX_set_verify(m_pContext, SSL_VERIFY_PEER, VerifyCallback);
 
     m_pSsl = SSL_new(m_pContext);
     BIO* in = BIO_new(BIO_s_mem());
