@@ -402,8 +402,10 @@ public:
     }
 
     // Milliseconds from the connect to "LOGIN OK", median of `count` connects (in TLS with the
-    // certificate trusted, so no question): what the handshake adds to a connect.
+    // certificate trusted, so no question): what the handshake adds to a connect. The list is
+    // emptied first, or the login's submission batch would walk it.
     bool ConnectTimes(int count, double& medianMs, std::string& error) {
+        m_host.FillList(0, 0);
         std::vector<double> times;
         for (int i = 0; i < count; ++i) {
             m_connection.OnClose(10);
