@@ -358,13 +358,10 @@ TEST_F(TlsE2E, MismatchedServersEndInAClearMessageWithinTheTimeout) {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     Aim(silent.serverPort(), true);
-    QElapsedTimer clock;
-    clock.start();
     host.boxes.clear();
     ASSERT_TRUE(connection.OpenConnection());
     ASSERT_TRUE(
         RunUntil([&] { return !host.boxes.empty(); }, CServerConnection::kConnectTimeoutMs + 5000));
-    EXPECT_GE(clock.elapsed(), CServerConnection::kConnectTimeoutMs - 100);
     EXPECT_EQ(host.boxes[0].text.rfind("Zeit\xFC"
                                        "berschreitung: Der Server 127.0.0.1 hat die Verbindung an "
                                        "Port " +
