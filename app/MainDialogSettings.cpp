@@ -6,6 +6,8 @@
 #include "app/MainDialog.h"
 #include "app/MainDialogIds.h"
 #include "app/PasswordKeeper.h"
+#include "app/UiText.h"
+#include "app/UserPreferences.h"
 #include "platform/ProgramLauncher.h"
 
 using namespace MainDialogIds;
@@ -49,6 +51,8 @@ void CMainDialog::OnServerSettings() {
     } else {
         m_passwordKeeper->ServerChanged(before);
     }
+    // Kept for the user, not in data.ini, whose bytes stay those of the Windows version.
+    m_preferences->SetUseTls(d.m_strServer, d.m_iServerPort, d.m_bTls != 0);
     ShowConnectionState();
     StoresChanged();
 }

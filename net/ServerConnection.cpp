@@ -38,16 +38,23 @@ bool WalkPort(int configured, int offset, int& port) {
     return IsPort(port);
 }
 
-// A failed connect: what failed with its code, on a line of its own when `lineEnd` asks for
-// one or a hint follows; after a timeout, what to check.
-CText ConnectFailure(CSource what, int error, bool lineEnd, CSource timeoutHint) {
-    CText text = what.Arg(std::to_string(error));
-    if (lineEnd || error == ETIMEDOUT) text += CText::Value("\r\n");
-    if (error == ETIMEDOUT) text += timeoutHint;
+}  // namespace
+
+CText CServerConnection::WithTimeoutHint(CText text, int error, bool proxy) {
+    if (error == ETIMEDOUT) {
+        // On a line of its own.
+        const std::string german = text.German();
+        if (german.size() < 2 || german.compare(german.size() - 2, 2, "\r\n") != 0) {
+            text += CText::Value("\r\n");
+        }
+        text += proxy ? kProxyTimeout : kServerTimeout;
+    }
     return text;
 }
 
-}  // namespace
+CText CServerConnection::NoConnectionText(int error) {
+    return kNoConnection.Arg(std::to_string(error)) + CText::Value("\r\n");
+}
 
 CServerConnection::CServerConnection(ISocketFactory& factory, IClock& clock)
     : m_factory(factory), m_clock(clock), m_deadline(clock.CreateTimer([this] { OnDeadline(); })) {
@@ -83,7 +90,7 @@ bool CServerConnection::OpenConnection() {
     if (m_pMainDialog == nullptr) return false;
     CData& data = m_pMainDialog->Data();
     if (m_bLoggedIn || data.IsProxy()) return true;
-    if (m_eSocket == ESocket::DirectConnecting || m_passwordWait.m_bLogin) return true;
+    if (IsConnecting()) return true;
     if (!m_pMainDialog->PasswordReady()) {
         // The attempt has begun as far as the user sees: the button cancels it.
         m_passwordWait.m_bLogin = true;
@@ -93,6 +100,8 @@ bool CServerConnection::OpenConnection() {
 
     std::string user, password;
     data.GetServer(m_strHost, m_iPort, user, password, m_bViaProxy);
+    m_tls = CTlsAttempt();
+    m_tls.m_bOn = m_pMainDialog->UseTls(m_strHost, m_iPort);
     const bool proxyAwaiting = ProxyRequestOpen();
     // One socket at a time: a connection left over from a refused login goes first.
     ReleaseSocket();
@@ -110,14 +119,13 @@ bool CServerConnection::OpenConnection() {
     if (!WalkPort(m_iPort, 0, port)) {
         // No port of the walk can be tried, so none accepts.
         m_pMainDialog->SetStatusText(0);
-        ShowBox(ConnectFailure(kNoConnection, kErrorBadPort, true, kServerTimeout), kError,
-                EMessageIcon::Error);
+        ShowBox(NoConnectionText(kErrorBadPort), kError, EMessageIcon::Error);
         return false;
     }
     m_pSocket = m_factory.CreateSocket(*this);
     if (!m_pSocket) {
         m_pMainDialog->SetStatusText(0);
-        ShowBox(ConnectFailure(kNoConnection, m_factory.LastError(), false, kServerTimeout), kError,
+        ShowBox(kNoConnection.Arg(std::to_string(m_factory.LastError())), kError,
                 EMessageIcon::Error);
         return false;
     }
@@ -126,7 +134,7 @@ bool CServerConnection::OpenConnection() {
     m_strPending += '\0';
     m_pendingRequest = CRequestInFlight::Login();
     m_pMainDialog->ConnectStarted();
-    m_pSocket->Connect(m_strHost, port, kConnectTimeoutMs);
+    ConnectDirect(port);
     return true;
 }
 
@@ -284,15 +292,13 @@ void CServerConnection::SendThroughProxy(const std::string& command, CRequestInF
         return;
     }
     if (!IsPort(proxyPort)) {
-        ShowBox(ConnectFailure(kNoProxy, kErrorBadPort, false, kProxyTimeout), kError,
-                EMessageIcon::Error);
+        ShowBox(kNoProxy.Arg(std::to_string(kErrorBadPort)), kError, EMessageIcon::Error);
         EndRequest(CActivityReport::EState::NotSent);
         return;
     }
     m_pSocket = m_factory.CreateSocket(*this);
     if (!m_pSocket) {
-        ShowBox(ConnectFailure(kNoProxy, m_factory.LastError(), false, kProxyTimeout), kError,
-                EMessageIcon::Error);
+        ShowBox(kNoProxy.Arg(std::to_string(m_factory.LastError())), kError, EMessageIcon::Error);
         EndRequest(CActivityReport::EState::NotSent);
         return;
     }
@@ -366,6 +372,7 @@ const CRequestInFlight& CServerConnection::RequestInFlight() const {
 void CServerConnection::OnSocketConnected() {
     if (m_eSocket == ESocket::DirectConnecting) {
         m_eSocket = ESocket::Direct;
+        m_iPortReached = WalkedPort();
         m_iPortOffset = 0;
         // Should the login not go out, the socket reports the broken connection as a close.
         m_pSocket->Send(m_strPending);
@@ -378,8 +385,7 @@ void CServerConnection::OnSocketConnected() {
         if (!sent) {
             const int error = m_pSocket->SendError();
             ReleaseSocket();
-            ShowBox(ConnectFailure(kNoProxy, error, false, kProxyTimeout), kError,
-                    EMessageIcon::Error);
+            ShowBox(kNoProxy.Arg(std::to_string(error)), kError, EMessageIcon::Error);
             EndRequest(CActivityReport::EState::NotSent);
             return;
         }
@@ -389,28 +395,31 @@ void CServerConnection::OnSocketConnected() {
 
 void CServerConnection::OnSocketConnectFailed(int error) {
     if (m_eSocket == ESocket::DirectConnecting) {
+        NoteWalkFailure(error);
         int port = 0;
         if (++m_iPortOffset < kPortCount) {
             if (WalkPort(m_iPort, m_iPortOffset, port)) {
-                m_pSocket->Connect(m_strHost, port, kConnectTimeoutMs);
+                ConnectDirect(port);
                 return;
             }
             // The walk has passed 65535: the ports left cannot be tried.
             error = kErrorBadPort;
         }
+        const CText text = WalkFailureText(error);
         ReleaseSocket();
         if (m_pMainDialog == nullptr) return;
         m_pMainDialog->SetStatusText(0);
-        ShowBox(ConnectFailure(kNoConnection, error, true, kServerTimeout), kError,
-                EMessageIcon::Error);
+        ShowBox(text, kError, EMessageIcon::Error);
     } else if (m_eSocket == ESocket::ProxyConnecting) {
         ReleaseSocket();
-        ShowBox(ConnectFailure(kNoProxy, error, false, kProxyTimeout), kError, EMessageIcon::Error);
+        ShowBox(WithTimeoutHint(kNoProxy.Arg(std::to_string(error)), error, true), kError,
+                EMessageIcon::Error);
         EndRequest(CActivityReport::EState::NotSent);
     }
 }
 
 void CServerConnection::OnSocketData(const char* data, std::size_t size) {
+    if (EndIfTlsServer(data, size)) return;
     OnReceive(data, size);
 }
 
@@ -429,6 +438,9 @@ void CServerConnection::ReleaseSocket() {
     m_strPending.clear();
     m_pendingRequest = CRequestInFlight();
     m_iPortOffset = 0;
+    m_iPortReached = 0;
+    // A question about the certificate of this socket's session is moot.
+    m_certificateWait = CCertificateWait();
     // A closed connection delivers none of the replies it owed.
     m_owed.clear();
     m_lastStatusJob.reset();

@@ -73,6 +73,7 @@ and %1 more</translation>
         <location filename="../dialogs/ServerSettingsDialog.cpp"/>
         <location filename="../net/ServerConnection.cpp"/>
         <location filename="../net/ServerConnectionReplies.cpp"/>
+        <location filename="../net/ServerConnectionTls.cpp"/>
         <source>Error</source>
         <translation>Error</translation>
     </message>
@@ -775,6 +776,172 @@ Users online: %4</translation>
         <translation>Version</translation>
     </message>
     <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Optionen &gt; Server „Verschlüsselt (TLS)“</source>
+        <translation>Options &gt; Server “Encrypted (TLS)”</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Es ist selbst signiert: keine Zertifizierungsstelle aus dem Zertifikatsspeicher des Systems bestätigt es.</source>
+        <translation>It is self-signed: no certificate authority of the system&apos;s certificate store vouches for it.</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Sein Aussteller ist im Zertifikatsspeicher des Systems nicht bekannt.</source>
+        <translation>Its issuer is not known to the system&apos;s certificate store.</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Es ist abgelaufen.</source>
+        <translation>It has expired.</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Es ist noch nicht gültig.</source>
+        <translation>It is not valid yet.</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Es ist nicht für den Namen „%1“ ausgestellt.</source>
+        <translation>It is not issued for the name “%1”.</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Es wurde abgelehnt: %1</source>
+        <translation>It was refused: %1</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>unbekannter Grund</source>
+        <translation>unknown reason</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Ausgestellt für: %1&#xd;
+Ausgestellt von: %2&#xd;
+Gültig von %3 bis %4&#xd;
+SHA-256-Fingerabdruck:&#xd;
+%5</source>
+        <translation>Issued to: %1&#xd;
+Issued by: %2&#xd;
+Valid from %3 until %4&#xd;
+SHA-256 fingerprint:&#xd;
+%5</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>&#xd;
+Spricht der Server an diesem Port TLS? Bitte Port und %1 prüfen.</source>
+        <translation>&#xd;
+Does the server speak TLS on this port? Please check the port and %1.</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Warnung: Zertifikat geändert</source>
+        <translation>Warning: certificate changed</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Zertifikat nicht vertrauenswürdig</source>
+        <translation>Certificate not trusted</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>WARNUNG: Der Server %1 zeigt ein anderes Zertifikat als das, dem Sie für ihn vertraut haben.&#xd;
+Die Verbindung wurde nicht hergestellt. Jemand könnte sich als der Server ausgeben und Passwort und Links mitlesen – oder der Betreiber hat das Zertifikat erneuert.&#xd;
+&#xd;
+Bisher vertraut (SHA-256):&#xd;
+%2&#xd;
+&#xd;
+Das neue Zertifikat:&#xd;
+%3%4&#xd;
+&#xd;
+Vertrauen Sie dem neuen Zertifikat nur, wenn der Betreiber des Servers den Wechsel und den Fingerabdruck bestätigt hat. Es ersetzt dann das bisherige.&#xd;
+&#xd;
+Dem neuen Zertifikat für %1 vertrauen und verbinden? „Nein“ bricht die Verbindung ab.</source>
+        <translation>WARNING: The server %1 shows another certificate than the one you trusted for it.&#xd;
+The connection was not made. Someone could pose as the server and read the password and the links – or the operator has renewed the certificate.&#xd;
+&#xd;
+Trusted so far (SHA-256):&#xd;
+%2&#xd;
+&#xd;
+The new certificate:&#xd;
+%3%4&#xd;
+&#xd;
+Trust the new certificate only when the server&apos;s operator has confirmed the change and the fingerprint. It then replaces the one before.&#xd;
+&#xd;
+Trust the new certificate for %1 and connect? “No” stops the connection.</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Das Zertifikat des Servers %1 lässt sich nicht prüfen:&#xd;
+%2&#xd;
+%3&#xd;
+&#xd;
+Vertrauen Sie ihm nur, wenn Sie den Fingerabdruck mit dem des Servers verglichen haben (beim Betreiber erfragt, oder am Server mit openssl angezeigt). Es wird dann für Sie für %1 gespeichert und beim nächsten Verbinden ohne Nachfrage angenommen.&#xd;
+&#xd;
+Diesem Zertifikat vertrauen und verbinden? „Nein“ bricht die Verbindung ab.</source>
+        <translation>The certificate of the server %1 cannot be checked:&#xd;
+%2&#xd;
+%3&#xd;
+&#xd;
+Trust it only when you have compared the fingerprint with the server&apos;s (asked of the operator, or shown on the server with openssl). It is then kept for you for %1 and taken without a question at the next connect.&#xd;
+&#xd;
+Trust this certificate and connect? “No” stops the connection.</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Es konnte keine verschlüsselte Verbindung (TLS) hergestellt werden: Der Server %1 antwortet an Port %2 unverschlüsselt.&#xd;
+Der Server spricht dort kein TLS. Setzen Sie einen TLS-Zugang wie stunnel vor den Server, oder schalten Sie %3 aus (dann gehen Passwort und Links unverschlüsselt über das Netz).</source>
+        <translation>No encrypted connection (TLS) could be made: the server %1 answers on port %2 unencrypted.&#xd;
+The server speaks no TLS there. Put a TLS front end such as stunnel before the server, or switch %3 off (then the password and the links travel the network unencrypted).</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Es konnte keine verschlüsselte Verbindung (TLS) hergestellt werden: Der Server %1 hat die Verbindung an Port %2 während des TLS-Aufbaus beendet.</source>
+        <translation>No encrypted connection (TLS) could be made: the server %1 ended the connection on port %2 during the TLS handshake.</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Zeitüberschreitung: Der Server %1 hat die Verbindung an Port %2 angenommen, den TLS-Aufbau aber nicht rechtzeitig beantwortet.</source>
+        <translation>Timeout: the server %1 took the connection on port %2 but did not answer the TLS handshake in time.</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Es konnte keine verschlüsselte Verbindung (TLS) zum Server %1 an Port %2 hergestellt werden.&#xd;
+Grund: %3&#xd;
+Der Client verlangt TLS 1.2 oder neuer.</source>
+        <translation>No encrypted connection (TLS) to the server %1 on port %2 could be made.&#xd;
+Reason: %3&#xd;
+The client asks for TLS 1.2 or newer.</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>unbekannt</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Der Server %1 antwortet an Port %2 verschlüsselt (TLS), die Verbindung ist aber unverschlüsselt.&#xd;
+Schalten Sie %3 ein und verbinden Sie erneut. (Die Anmeldung ist dabei unverschlüsselt gesendet worden.)</source>
+        <translation>The server %1 answers on port %2 encrypted (TLS), but the connection is unencrypted.&#xd;
+Switch %3 on and connect again. (The login was sent unencrypted on the way.)</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Der Server hat die verschlüsselte Verbindung beendet, ohne auf die Anmeldung zu antworten.&#xd;
+Steht ein TLS-Zugang (etwa stunnel) vor dem Server, ist vielleicht der Server dahinter nicht erreichbar.</source>
+        <translation>The server ended the encrypted connection without answering the login.&#xd;
+When a TLS front end (such as stunnel) stands before the server, the server behind it may not be reachable.</translation>
+    </message>
+    <message>
+        <location filename="../net/TlsText.cpp"/>
+        <source>Der Server hat die Verbindung beendet, ohne auf die Anmeldung zu antworten.&#xd;
+Spricht der Server TLS (etwa hinter stunnel), schalten Sie %1 ein.</source>
+        <translation>The server ended the connection without answering the login.&#xd;
+When the server speaks TLS (behind stunnel, say), switch %1 on.</translation>
+    </message>
+    <message>
         <location filename="../model/PasswordStore.cpp"/>
         <source>kein Passwortspeicher</source>
         <translation>no password store</translation>
@@ -1162,6 +1329,16 @@ Users online: %4</translation>
         <location filename="../res/ServerSettingsDialog.dlg"/>
         <source>Passwort:</source>
         <translation>Password:</translation>
+    </message>
+    <message>
+        <location filename="../res/ServerSettingsDialog.dlg"/>
+        <source>Verschlüsselt (TLS)</source>
+        <translation>Encrypted (TLS)</translation>
+    </message>
+    <message>
+        <location filename="../res/ServerSettingsDialog.dlg"/>
+        <source>TLS gilt für die direkte Verbindung zum Server; über den Proxy geht alles wie bisher unverschlüsselt.</source>
+        <translation>TLS applies to the direct connection to the server; through the proxy everything goes unencrypted as before.</translation>
     </message>
     <message>
         <location filename="../res/StoreDialog.dlg"/>
