@@ -18,6 +18,7 @@
 #include "app/LinkListModel.h"
 #include "app/MainDialogIds.h"
 #include "app/PasswordKeeper.h"
+#include "app/TrayIcon.h"
 #include "app/UiText.h"
 #include "app/UserPreferences.h"
 #include "model/PasswordStore.h"
@@ -93,6 +94,8 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
     RouteTransferCommands();
     RouteSettingsCommands();
     RouteDesktopCommands();
+    RouteFolderCommands();
+    RouteTrayCommands();
 }
 
 void CMainDialog::RouteWindowCommands() {
@@ -104,6 +107,9 @@ void CMainDialog::RouteWindowCommands() {
 }
 
 CMainDialog::~CMainDialog() {
+    // Later starts find no window to hand their links to: they wait for the lock.
+    SetHandOver(nullptr);
+    m_tray.reset();
     // The view goes before the model it shows, the scheduler before the links it reads.
     if (m_listCtrl != nullptr) {
         m_listCtrl->setModel(nullptr);
@@ -122,6 +128,9 @@ void CMainDialog::DoDataExchange(CDataExchange& dx) {
 bool CMainDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     m_eLife = ELife::kStarting;
+    if (!m_strWindowTitle.isEmpty()) {
+        setWindowTitle(m_strWindowTitle);
+    }
     // The window manager owns the system menu on Linux desktops, so the about entry lives
     // in "Info" > "Über" instead.
     setWindowIcon(m_hIcon);
@@ -162,12 +171,14 @@ bool CMainDialog::OnInitDialog() {
     }
     UpdateData(false);
     RestoreDesktopState();
+    if (m_eLife == ELife::kRunning) {
+        FolderReady();
+    }
     return true;
 }
 
 void CMainDialog::ShowConnectionState() {
-    m_strStatusText =
-        m_data.IsProxy() ? "Proxy" : (m_bConnected ? "Verbunden" : "Nicht verbunden");
+    m_strStatusText = m_data.IsProxy() ? "Proxy" : (m_bConnected ? "Verbunden" : "Nicht verbunden");
     m_btnConnect->setEnabled(!m_data.IsProxy());
     UpdateData(false);
 }
@@ -221,6 +232,13 @@ void CMainDialog::EndWindow(int result) {
     // question, so a user who keeps the window keeps the connection too (the save itself
     // lets no reply in).
     m_connection.Close();
+    if (m_bInTray) {
+        // The hidden dialog's own hiding would not end the modal run: it is "shown" again
+        // without reaching the screen, so the end hides it the usual way.
+        m_bInTray = false;
+        setAttribute(Qt::WA_DontShowOnScreen, true);
+        QWidget::setVisible(true);
+    }
     EndDialog(result);
 }
 
@@ -242,6 +260,12 @@ bool CMainDialog::OnTerminationRequest() {
 }
 
 void CMainDialog::OnCloseWindow() {
+    // With the icon in the notification area, closing only hides the window; "Beenden"
+    // (the window's or the icon's) ends the program.
+    if (TrayIconShown()) {
+        HideToTray();
+        return;
+    }
     SaveAndEnd(IDCANCEL);
 }
 
