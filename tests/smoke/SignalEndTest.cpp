@@ -117,7 +117,10 @@ protected:
                                                .m_args = {},
                                                .m_eErrors = EClientErrors::kPipe,
                                                .m_lFileSizeLimit = fileSizeLimit,
-                                               .m_workingFolder = Start()}));
+                                               .m_workingFolder = Start(),
+                                               .m_homeFolder = {},
+                                               .m_environment = {},
+                                               .m_bOutputToErrors = false}));
     }
 
     // What the client wrote to stderr, once it has ended.
