@@ -18,6 +18,7 @@
 #include "app/LinkListModel.h"
 #include "app/MainDialogIds.h"
 #include "app/PasswordKeeper.h"
+#include "app/Reconnect.h"
 #include "app/TrayIcon.h"
 #include "app/UiText.h"
 #include "app/UserPreferences.h"
@@ -178,6 +179,18 @@ bool CMainDialog::OnInitDialog() {
 }
 
 void CMainDialog::ShowConnectionState() {
+    if (m_reconnect != nullptr && m_reconnect->IsActive() && !m_bConnected && !m_data.IsProxy()) {
+        // Instead of a box: the connection comes back by itself, and the button stops that.
+        m_strStatusText =
+            m_reconnect->IsWaiting()
+                ? Format("Verbindung verloren – neuer Versuch in %s s",
+                         UiText::Number(static_cast<std::size_t>(m_reconnect->SecondsLeft())))
+                : Text("Verbindung verloren – neuer Versuch …");
+        m_btnConnect->setText(QStringLiteral("Trennen"));
+        m_btnConnect->setEnabled(true);
+        UpdateData(false);
+        return;
+    }
     m_strStatusText = m_data.IsProxy() ? "Proxy" : (m_bConnected ? "Verbunden" : "Nicht verbunden");
     m_btnConnect->setEnabled(!m_data.IsProxy());
     UpdateData(false);
@@ -193,6 +206,8 @@ void CMainDialog::SetStatusText(int state) {
         return;
     }
     if (state == 1) {
+        // Logged in again: the next loss starts with the shortest pause.
+        m_reconnect->LoggedIn();
         m_strStatusText = "Verbunden";
         m_bConnected = true;
         m_btnConnect->setText(QStringLiteral("Trennen"));
@@ -228,6 +243,7 @@ bool CMainDialog::SaveAndEnd(int result) {
 
 void CMainDialog::EndWindow(int result) {
     m_eLife = ELife::kEnded;
+    m_reconnect->Stop();
     // Silently: the window goes, so there is no status line to tell. Not before the save's
     // question, so a user who keeps the window keeps the connection too (the save itself
     // lets no reply in).

@@ -42,6 +42,7 @@ class CFinishNotices;
 class CLinkListModel;
 class CListCtrl;
 class CPasswordKeeper;
+class CReconnect;
 class CSaveScheduler;
 class CTrayIcon;
 class CUserPreferences;
@@ -129,6 +130,14 @@ public:
     bool PasswordReady() override;
     // A reply finished the link: the desktop says so, when a notifier is set.
     void LinkFinished(CLink& link) override;
+    // "Verbindung halten" (MainDialogConnection.cpp): a lost connection is made again, with
+    // pauses that grow (CReconnect), while the user keeps it for the server and port; the
+    // status line counts the pause down instead of a box. Trennen or a refused login stop it.
+    bool ConnectionEnded(EConnectionEnd how) override;
+    void LoginRefused() override;
+    bool Reconnecting() override;
+    bool KeepConnection(const std::string& server, int port) override;
+    CReconnect& Reconnect() { return *m_reconnect; }
 
     // Where the notices for finished downloads go (the program's desktop notifier, which
     // outlives the window); none (the default): no notices.
@@ -312,6 +321,10 @@ private:
     // proxy mode, else by the login itself (during an attempt the label reads "Trennen"
     // while nothing is connected yet).
     void ShowConnectionState();
+    // "Verbindung halten" is on for the server and port of the settings (never via proxy).
+    bool KeepsConnection() const;
+    // The reconnection's attempt, when its pause has run out.
+    void AttemptReconnect();
     // The window is closing or has ended: long work under way (an export, an import) stops.
     bool IsEnding() const { return m_eLife == ELife::kClosing || m_eLife == ELife::kEnded; }
     // Saves and, when that worked or the user agrees to lose the changes, ends with
@@ -369,6 +382,7 @@ private:
     QTimer* m_clipboardTimer = nullptr;  // a child of the window
     std::unique_ptr<CUserPreferences> m_preferences;
     std::unique_ptr<CAutoUpdate> m_autoUpdate;
+    std::unique_ptr<CReconnect> m_reconnect;
     std::unique_ptr<CFinishNotices> m_finishNotices;
     ELife m_eLife = ELife::kStarting;
     QString m_strWindowTitle;

@@ -6,7 +6,9 @@
 #include "app/MainDialog.h"
 #include "app/MainDialogIds.h"
 #include "app/PasswordKeeper.h"
+#include "app/Reconnect.h"
 #include "app/UiText.h"
+#include "app/UserPreferences.h"
 #include "platform/ProgramLauncher.h"
 
 using namespace MainDialogIds;
@@ -60,6 +62,12 @@ void CMainDialog::OnServerSettings() {
         m_passwordKeeper->PasswordSetByUser();
     } else {
         m_passwordKeeper->ServerChanged(before);
+    }
+    // Kept for the user, by the server and port as confirmed now.
+    m_preferences->SetKeepConnection(d.m_strServer, d.m_iServerPort, d.m_bKeepConnection != 0);
+    if (!KeepsConnection() && m_reconnect->IsWaiting()) {
+        m_reconnect->Stop();
+        m_btnConnect->setText(QStringLiteral("Verbinden"));
     }
     ShowConnectionState();
     StoresChanged();

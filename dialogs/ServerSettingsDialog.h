@@ -1,5 +1,6 @@
-// "Server - Einstellungen": the server, the login and the proxy. Every showing starts from
-// the stored settings; the main window stores the members after OK.
+// "Server - Einstellungen": the server, the login and the proxy, and "Verbindung halten" (the
+// client's own addition, kept for the user per server and port, not in data.ini). Every
+// showing starts from the stored settings; the main window stores the members after OK.
 #pragma once
 
 #include <string>
@@ -20,6 +21,7 @@ public:
     static constexpr int kIdProxyServer = 1007;
     static constexpr int kIdProxyPort = 1008;
     static constexpr int kIdProxy = 1020;
+    static constexpr int kIdKeepConnection = 1101;
 
     explicit CServerSettingsDialog(IMessageBoxService& messageBoxes, QWidget* parent = nullptr);
 
@@ -27,7 +29,8 @@ public:
 
     // Copies the stored settings into the members, then runs the dialog.
     int DoModal() override;
-    // Takes the fields over; the proxy fields are enabled exactly while the box is ticked.
+    // Takes the fields over; the proxy fields are enabled exactly while the box is ticked,
+    // "Verbindung halten" (a direct connection's) exactly while it is not.
     void OnProxy();
 
     int m_iServerPort = 0;
@@ -37,6 +40,7 @@ public:
     int m_bProxy = 0;
     std::string m_strProxyServer;
     int m_iProxyPort = 0;
+    int m_bKeepConnection = 0;
     ISettingsHost* m_pMainDialog = nullptr;
 
 protected:

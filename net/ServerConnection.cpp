@@ -106,16 +106,12 @@ bool CServerConnection::OpenConnection() {
     int port = 0;
     if (!WalkPort(m_iPort, 0, port)) {
         // No port of the walk can be tried, so none accepts.
-        m_pMainDialog->SetStatusText(0);
-        ShowBox(kNoConnection + std::to_string(kErrorBadPort) + "]\r\n", "Error",
-                EMessageIcon::Error);
+        AttemptFailed(kNoConnection + std::to_string(kErrorBadPort) + "]\r\n");
         return false;
     }
     m_pSocket = m_factory.CreateSocket(*this);
     if (!m_pSocket) {
-        m_pMainDialog->SetStatusText(0);
-        ShowBox(kNoConnection + std::to_string(m_factory.LastError()) + "]", "Error",
-                EMessageIcon::Error);
+        AttemptFailed(kNoConnection + std::to_string(m_factory.LastError()) + "]");
         return false;
     }
     m_eSocket = ESocket::DirectConnecting;
@@ -133,12 +129,15 @@ void CServerConnection::HandleLoginReply(const std::string& text) {
         m_bLoggedIn = true;
         // The login is answered; every reply from here on is judged by what it answers.
         if (!m_owed.empty() && m_owed.front().m_eKind == ERequest::Login) m_owed.pop_front();
+        // A connection that the host made again by itself says so in the status line.
+        const bool announce = !m_pMainDialog->Reconnecting();
         m_pMainDialog->SetStatusText(1);
-        ShowBox("Mit Server verbunden", "Information", EMessageIcon::Information);
+        if (announce) ShowBox("Mit Server verbunden", "Information", EMessageIcon::Information);
         // The box ran its own loop: the connection may have ended meanwhile.
         if (m_bLoggedIn && m_iActual != LinkCount()) SendCommand(kSubmitBatch, std::string());
     } else {
         // The login stays in flight: the next reply is judged as its answer again.
+        m_pMainDialog->LoginRefused();
         ShowBox("Falsches Passwort", "Information", EMessageIcon::Error);
     }
 }
@@ -162,17 +161,38 @@ void CServerConnection::PasswordArrived() {
 }
 
 void CServerConnection::OnClose(int) {
+    EndConnection(true);
+}
+
+void CServerConnection::EndConnection(bool asked) {
     const bool proxyAwaiting = ProxyRequestOpen() || m_passwordWait.m_bRequest;
+    const bool direct = m_eSocket == ESocket::Direct || m_eSocket == ESocket::DirectConnecting ||
+                        m_passwordWait.m_bLogin;
     m_passwordWait = CPasswordWait();
     ReleaseSocket();
     if (m_pMainDialog == nullptr) return;
     // A proxy request cut off by the user can get no answer any more.
     if (proxyAwaiting) EndRequest();
     m_pMainDialog->SetStatusText(0);
+    const EConnectionEnd how = asked         ? EConnectionEnd::Asked
+                               : m_bLoggedIn ? EConnectionEnd::Lost
+                                             : EConnectionEnd::Failed;
+    // Proxy connections end after every request: nothing the host would connect again. The
+    // user's end is always told (it also stops a reconnection that waits between attempts).
+    const bool told = (asked || direct || m_bLoggedIn) && m_pMainDialog->ConnectionEnded(how);
+    const bool takenOver = told && how != EConnectionEnd::Asked;
     if (m_bLoggedIn) {
         m_bLoggedIn = false;
-        ShowBox("Verbindung geschlossen", "Info", EMessageIcon::Information);
+        if (!takenOver) ShowBox("Verbindung geschlossen", "Info", EMessageIcon::Information);
         ResetBatch(0);
+    }
+}
+
+void CServerConnection::AttemptFailed(const std::string& text) {
+    if (m_pMainDialog == nullptr) return;
+    m_pMainDialog->SetStatusText(0);
+    if (!m_pMainDialog->ConnectionEnded(EConnectionEnd::Failed)) {
+        ShowBox(text, "Error", EMessageIcon::Error);
     }
 }
 
@@ -338,11 +358,8 @@ void CServerConnection::OnSocketConnectFailed(int error) {
             error = kErrorBadPort;
         }
         ReleaseSocket();
-        if (m_pMainDialog == nullptr) return;
-        m_pMainDialog->SetStatusText(0);
-        ShowBox(
-            WithTimeoutHint(kNoConnection + std::to_string(error) + "]\r\n", error, kServerTimeout),
-            "Error", EMessageIcon::Error);
+        AttemptFailed(WithTimeoutHint(kNoConnection + std::to_string(error) + "]\r\n", error,
+                                      kServerTimeout));
     } else if (m_eSocket == ESocket::ProxyConnecting) {
         ReleaseSocket();
         ShowBox(WithTimeoutHint(kNoProxy + std::to_string(error) + "]", error, kProxyTimeout),

@@ -59,9 +59,9 @@ public:
     // The host has the password now (see IConnectionHost::PasswordReady): the login or the
     // proxy request that waited for it goes out.
     void PasswordArrived();
-    // Ends the connection or the attempt under way: status line "Nicht verbunden", and
-    // "Verbindung geschlossen" with the batch state cleared when it was logged in. The error
-    // code is not used. The Disconnect command and the connect button call it with 10.
+    // The user ends the connection or the attempt under way (Trennen, Disconnect: with 10):
+    // status line "Nicht verbunden", and "Verbindung geschlossen" with the batch state
+    // cleared when it was logged in. The error code is not used.
     void OnClose(int error);
     // Releases the socket without a word and without touching the window: for the main
     // window's own close.
@@ -128,6 +128,11 @@ private:
     void Owe(CRequestInFlight request);
     // Releases the socket without any event and forgets what belonged to it.
     void ReleaseSocket();
+    // The end of the direct connection or the attempt, however it came; the host hears how.
+    void EndConnection(bool asked);
+    // An attempt that could not begin or reached no port: the box, unless the host takes it
+    // over.
+    void AttemptFailed(const std::string& text);
     // A request that can get no reply any more: the gate opens again.
     void EndRequest();
     // The proxy connection's request still awaits its response.

@@ -123,6 +123,12 @@ public:
     void LinkFinished(CLink& link) override { finished.push_back(link.m_iListID); }
     CLinkArray& Links() override { return links; }
     CData& Data() override { return data; }
+    bool ConnectionEnded(EConnectionEnd how) override {
+        ends.push_back(how);
+        return takeOver;
+    }
+    void LoginRefused() override { ++loginRefused; }
+    bool Reconnecting() override { return reconnecting; }
 
     CLink& AddLink(const std::string& url, const std::string& state = "local", int id = 0) {
         auto link = std::make_unique<CLink>(url, id, 0, state);
@@ -140,6 +146,12 @@ public:
     std::vector<int> finished;
     CLinkArray links;
     CData data;
+    // How each connection or attempt ended, and what the host answers: whether it takes the
+    // end over (no box), whether it is connecting again by itself.
+    std::vector<EConnectionEnd> ends;
+    bool takeOver = false;
+    bool reconnecting = false;
+    int loginRefused = 0;
     // Runs once, from inside the next box, as a nested event loop would.
     std::function<void()> onBox;
 };
