@@ -17,9 +17,10 @@ struct CCommandLine {
     EAction m_eAction = EAction::kRun;
     // --folder DIR (or --folder=DIR) as given; empty when not given.
     QString m_strFolder;
-    // --menu: the desktop's menu entry started the client (it adds the option), so without
-    // --folder the stores live in the user's data folder, not in the folder it happened to
-    // be started in (the home folder, for a menu).
+    // --menu: the desktop started the client (its menu entry, or a window's "Ordner öffnen
+    // ..."), so without --folder the stores live in the user's data folder, not in the
+    // folder it happened to be started in (the home folder, for a menu), and a failed start
+    // is said in a box as well as on stderr.
     bool m_bFromMenu = false;
     // The links, in the order given.
     QStringList m_urls;

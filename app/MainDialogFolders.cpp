@@ -46,9 +46,10 @@ QString MenuText(const QString& folder) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// A start from the desktop, as from its menu: what goes wrong is shown in a box too.
 bool StartClientFor(const QString& folder) {
     return QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                   {QStringLiteral("--folder"), folder});
+                                   {QStringLiteral("--menu"), QStringLiteral("--folder"), folder});
 }
 
 }  // namespace

@@ -355,3 +355,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CMenuCase{"Absolute", "/xdg-data", "xdg-data/kavex-client"},
                       CMenuCase{"RelativeIsIgnored", "xdg-data", ".local/share/kavex-client"}),
     [](const ::testing::TestParamInfo<CMenuCase>& info) { return info.param.name; });
+
+// "Ordner öffnen ..." starts the client as the desktop does, with the folder named: the
+// folder named wins over the user's data folder.
+TEST_F(InstanceTest, ADesktopStartWithAFolderUsesThatFolder) {
+    const fs::path nas = Folder("nas");
+    CClientProcess& client =
+        Start({"--menu", "--folder", nas.string(), "http://example.invalid/x.iso"});
+    ExpectRunning(nas);
+    EXPECT_EQ(End(client), 0);
+    EXPECT_EQ(UrlsIn(nas), std::vector<std::string>{"http://example.invalid/x.iso"});
+    EXPECT_FALSE(fs::exists(Home() / ".local" / "share" / "kavex-client"));
+}
