@@ -15,15 +15,6 @@ using namespace MainDialogIds;
 using UiText::Format;
 using UiText::Text;
 
-namespace {
-
-// The status line while a login waits for the keyring.
-std::string WaitingForKeyring() {
-    return Text("Warte auf den Schlüsselbund …");
-}
-
-}  // namespace
-
 void CMainDialog::RouteSettingsCommands() {
     OnCommand(kCmdServer, [this] { OnServerSettings(); });
     OnCommand(kCmdDownload, [this] { OnDownloadOptions(); });
@@ -63,7 +54,9 @@ void CMainDialog::OnServerSettings() {
     } else {
         m_passwordKeeper->ServerChanged(before);
     }
-    // Kept for the user, by the server and port as confirmed now.
+    // Kept for the user, not in data.ini, whose bytes stay those of the Windows version; by
+    // the server and port as confirmed now.
+    m_preferences->SetUseTls(d.m_strServer, d.m_iServerPort, d.m_bTls != 0);
     m_preferences->SetKeepConnection(d.m_strServer, d.m_iServerPort, d.m_bKeepConnection != 0);
     if (!KeepsConnection() && m_reconnect->IsWaiting()) {
         m_reconnect->Stop();
@@ -145,13 +138,16 @@ bool CMainDialog::PasswordReady() {
     if (m_passwordKeeper->Ready()) {
         return true;
     }
-    m_strStatusText = WaitingForKeyring();
-    UpdateData(false);
+    m_statusLine.m_bWaitingForKeyring = true;
+    ShowStatusLine();
     return false;
 }
 
 void CMainDialog::OnPasswordReady() {
-    if (m_strStatusText == WaitingForKeyring()) ShowConnectionState();
+    if (m_statusLine.m_bWaitingForKeyring) {
+        m_statusLine.m_bWaitingForKeyring = false;
+        ShowConnectionState();
+    }
     m_connection.PasswordArrived();
 }
 

@@ -2,10 +2,13 @@
 #include "app/UserPreferences.h"
 
 namespace {
-const QString kAutoUpdate = QStringLiteral("MainWindow/AutoUpdate");
-const QString kGeometry = QStringLiteral("MainWindow/Geometry");
-const QString kTrayIcon = QStringLiteral("MainWindow/TrayIcon");
-const QString kRecentKey = QStringLiteral("Folders/Recent");
+const char* const kAutoUpdate = "MainWindow/AutoUpdate";
+const char* const kGeometry = "MainWindow/Geometry";
+const char* const kTrayIcon = "MainWindow/TrayIcon";
+const char* const kRecentKey = "Folders/Recent";
+const char* const kTls = "/Tls";
+const char* const kCertificate = "/TrustedCertificate";
+const char* const kKeepConnection = "/KeepConnection";
 }  // namespace
 
 CUserPreferences::CUserPreferences()
@@ -17,7 +20,7 @@ bool CUserPreferences::AutoUpdate() const {
 }
 
 void CUserPreferences::SetAutoUpdate(bool on) {
-    Write(kAutoUpdate, on);
+    Write(QString::fromLatin1(kAutoUpdate), on);
 }
 
 QByteArray CUserPreferences::MainWindowGeometry() const {
@@ -25,7 +28,7 @@ QByteArray CUserPreferences::MainWindowGeometry() const {
 }
 
 void CUserPreferences::SetMainWindowGeometry(const QByteArray& geometry) {
-    Write(kGeometry, geometry);
+    Write(QString::fromLatin1(kGeometry), geometry);
 }
 
 bool CUserPreferences::TrayIcon() const {
@@ -33,7 +36,7 @@ bool CUserPreferences::TrayIcon() const {
 }
 
 void CUserPreferences::SetTrayIcon(bool on) {
-    Write(kTrayIcon, on);
+    Write(QString::fromLatin1(kTrayIcon), on);
 }
 
 QStringList CUserPreferences::RecentFolders() {
@@ -51,33 +54,59 @@ void CUserPreferences::AddRecentFolder(const QString& folder) {
     folders.removeAll(folder);
     folders.prepend(folder);
     while (folders.size() > kRecentFolders) folders.removeLast();
-    Write(kRecentKey, folders);
+    Write(QString::fromLatin1(kRecentKey), folders);
 }
 
 void CUserPreferences::RemoveRecentFolder(const QString& folder) {
     QStringList folders = RecentFolders();
-    if (folders.removeAll(folder) > 0) Write(kRecentKey, folders);
+    if (folders.removeAll(folder) > 0) Write(QString::fromLatin1(kRecentKey), folders);
 }
 
-QString CUserPreferences::KeepConnectionKey(const std::string& host, int port) {
-    // The server name is any text: percent-encoded, it can neither open a group ("/") nor
-    // meet the name of another server.
-    const QByteArray name = QByteArray::fromStdString(host).toPercentEncoding();
-    return QStringLiteral("KeepConnection/%1:%2").arg(QString::fromLatin1(name)).arg(port);
-}
-
-bool CUserPreferences::KeepConnection(const std::string& host, int port) const {
-    return m_settings.value(KeepConnectionKey(host, port), false).toBool();
-}
-
-void CUserPreferences::SetKeepConnection(const std::string& host, int port, bool on) {
-    const QString key = KeepConnectionKey(host, port);
-    if (on) {
-        Write(key, true);
-    } else if (m_settings.contains(key)) {
-        m_settings.remove(key);
-        m_settings.sync();
+QString CUserPreferences::ServerGroup(const std::string& server, int port) {
+    static const char kHex[] = "0123456789ABCDEF";
+    QString group = QStringLiteral("Servers/");
+    for (unsigned char c : server + ":" + std::to_string(port)) {
+        // QSettings escapes the rest of printable ASCII itself; '/' and '\\' would open
+        // groups, and the bytes above ASCII are Windows-1252, not the keys' UTF-8.
+        const bool plain = c > 0x20 && c < 0x7F && c != '%' && c != '/' && c != '\\';
+        if (plain) {
+            group += QChar(c);
+        } else {
+            group += QChar('%');
+            group += QChar(kHex[c >> 4]);
+            group += QChar(kHex[c & 15]);
+        }
     }
+    return group;
+}
+
+bool CUserPreferences::UseTls(const std::string& server, int port) const {
+    return m_settings.value(ServerGroup(server, port) + kTls, false).toBool();
+}
+
+void CUserPreferences::SetUseTls(const std::string& server, int port, bool on) {
+    const QString key = ServerGroup(server, port) + kTls;
+    if (!on && !m_settings.contains(key)) return;  // nothing to keep for a server without TLS
+    Write(key, on);
+}
+
+std::string CUserPreferences::TrustedCertificate(const std::string& server, int port) const {
+    return m_settings.value(ServerGroup(server, port) + kCertificate).toString().toStdString();
+}
+
+void CUserPreferences::SetTrustedCertificate(const std::string& server, int port,
+                                             const std::string& sha256) {
+    Write(ServerGroup(server, port) + kCertificate, QString::fromStdString(sha256));
+}
+
+bool CUserPreferences::KeepConnection(const std::string& server, int port) const {
+    return m_settings.value(ServerGroup(server, port) + kKeepConnection, false).toBool();
+}
+
+void CUserPreferences::SetKeepConnection(const std::string& server, int port, bool on) {
+    const QString key = ServerGroup(server, port) + kKeepConnection;
+    if (!on && !m_settings.contains(key)) return;  // nothing to keep for a server never kept
+    Write(key, on);
 }
 
 void CUserPreferences::Write(const QString& key, const QVariant& value) {

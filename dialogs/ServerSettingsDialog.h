@@ -1,6 +1,7 @@
-// "Server - Einstellungen": the server, the login and the proxy, and "Verbindung halten" (the
-// client's own addition, kept for the user per server and port, not in data.ini). Every
-// showing starts from the stored settings; the main window stores the members after OK.
+// "Server - Einstellungen": the server, the login, the proxy and TLS for the direct
+// connection, and "Verbindung halten". Every showing starts from the stored settings (TLS and
+// "Verbindung halten" from the user's preferences for the stored server and port); the main
+// window stores the members after OK.
 #pragma once
 
 #include <string>
@@ -21,6 +22,7 @@ public:
     static constexpr int kIdProxyServer = 1007;
     static constexpr int kIdProxyPort = 1008;
     static constexpr int kIdProxy = 1020;
+    static constexpr int kIdTls = 1030;
     static constexpr int kIdKeepConnection = 1101;
 
     explicit CServerSettingsDialog(IMessageBoxService& messageBoxes, QWidget* parent = nullptr);
@@ -40,6 +42,7 @@ public:
     int m_bProxy = 0;
     std::string m_strProxyServer;
     int m_iProxyPort = 0;
+    int m_bTls = 0;
     int m_bKeepConnection = 0;
     ISettingsHost* m_pMainDialog = nullptr;
 

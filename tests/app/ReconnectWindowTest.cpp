@@ -111,7 +111,8 @@ TEST_F(ReconnectWindowTest, ALostConnectionComesBackWithTheLoginsBatchAndNoBox) 
         NewlySent();
         ASSERT_TRUE(m_sockets.Receive(Msg("LOGIN OK")));
         EXPECT_EQ(NewBoxes(), std::vector<std::string>{}) << "no \"Mit Server verbunden\" to click";
-        EXPECT_EQ(Status(w), "Verbunden");
+        // The login's batch, on its way at once.
+        EXPECT_EQ(Status(w), "Sende Links: 0 von 1");
         EXPECT_EQ(w.m_btnConnect->text(), QStringLiteral("Trennen"));
         EXPECT_EQ(NewlySent(), std::vector<std::string>{
                                    Msg("GET \"http://a.example/while-away.zip\" 6 305 \"\"")});

@@ -108,7 +108,7 @@ TEST_F(ReconnectE2E, TheClientComesBackAfterTheServerIsKilledAndStartedAgain) {
         StartSim({"--duration", "600000"});
         PauseOver(w);
         ASSERT_TRUE(RunUntil([&] { return w.m_bConnected; }));
-        EXPECT_EQ(Status(w), "Verbunden");
+        EXPECT_EQ(Status(w).rfind("Verbindung verloren", 0), std::string::npos) << Status(w);
         EXPECT_EQ(CountBoxes("Information"), 1) << "the login after the loss opens no box";
         // The login's batch submits the link that came meanwhile (the new server's job 1).
         ASSERT_TRUE(RunUntil([&] { return w.m_links[2]->m_iID == 1; }));

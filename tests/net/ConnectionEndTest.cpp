@@ -19,8 +19,8 @@ struct CEndCase {
     bool loggedIn;  // logged in before the end
     std::function<void(FakeSocketFactory&, CServerConnection&)> end;
     EConnectionEnd how;
-    // The boxes' titles and texts (the text only up to "[" for the connect failure) when the
-    // window does not take the end over, and when it does.
+    // The boxes' titles and texts (each text up to its first "[" or line end) when the window
+    // does not take the end over, and when it does.
     std::vector<std::string> boxes;
     std::vector<std::string> boxesTakenOver;
 };
@@ -34,7 +34,7 @@ class ConnectionEnd : public ConnectionFixture, public ::testing::WithParamInter
 std::vector<std::string> Boxes(const FakeHost& host) {
     std::vector<std::string> boxes;
     for (const auto& b : host.boxes)
-        boxes.push_back(b.title + ": " + b.text.substr(0, b.text.find('[')));
+        boxes.push_back(b.title + ": " + b.text.substr(0, b.text.find_first_of("[\r")));
     return boxes;
 }
 
@@ -48,8 +48,9 @@ TEST_P(ConnectionEnd, TellsTheWindowHowAndShowsTheBoxOnlyWhenItIsNotTakenOver) {
     for (const bool takeOver : {false, true}) {
         SCOPED_TRACE(takeOver ? "taken over" : "not taken over");
         FakeSocketFactory sockets;
+        FakeClock time;
         FakeHost window;
-        CServerConnection connection(sockets);
+        CServerConnection connection(sockets, time);
         connection.SetMainDialog(&window);
         window.takeOver = takeOver;
         ASSERT_TRUE(connection.OpenConnection());
@@ -101,12 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
                  EConnectionEnd::Failed,
                  {"Error: Es konnte keine Verbindung hergestellt werden "},
                  kNone},
-        CEndCase{"ClosedBeforeTheLoginsAnswer", false,
+        CEndCase{"ClosedBeforeTheLoginsAnswer",
+                 false,
                  [](FakeSocketFactory& f, CServerConnection&) {
                      f.Connected();
                      f.PeerClose(0);
                  },
-                 EConnectionEnd::Failed, kNone, kNone}),
+                 EConnectionEnd::Failed,
+                 {"Error: Der Server hat die Verbindung beendet, ohne auf die Anmeldung zu "
+                  "antworten."},
+                 kNone}),
     [](const ::testing::TestParamInfo<CEndCase>& info) { return info.param.name; });
 
 // A connection the window makes again by itself logs in without the box, so the login's batch
