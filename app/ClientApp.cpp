@@ -9,6 +9,7 @@
 #include "platform/Resources.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Translation.h"
+#include "platform/Win1252.h"
 
 CClientApp::CClientApp(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                        IPasswordStore& passwords)
@@ -23,10 +24,23 @@ void CClientApp::SetUpApplication(QApplication& app, CTranslation& translation) 
     QApplication::setDesktopFileName(QStringLiteral(KAVEX_APP_ID));
     QApplication::setWindowIcon(CResources::LoadIcon(128));
     // Before the first window: the templates are translated as they are loaded.
-    translation.Install(
-        Translation::Choose(CUserPreferences().Language(), Translation::DesktopLanguage()));
+    SetUpLanguage(translation);
     // The window is run modally; its end ends the program, not the last window closing.
     app.setQuitOnLastWindowClosed(false);
+}
+
+void CClientApp::SetUpLanguage(CTranslation& translation) {
+    // The user's preferences are kept under the program's name, whoever asks first.
+    translation.Install(
+        Translation::Choose(CUserPreferences().Language(), Translation::DesktopLanguage()));
+}
+
+void CClientApp::SetWindowTitle(QString title) {
+    m_strWindowTitle = std::move(title);
+    // Qt adds the display name to every window's title; as the window's own title it is
+    // not added twice.
+    QApplication::setApplicationDisplayName(
+        m_strWindowTitle.isEmpty() ? QStringLiteral("Kavex Client") : m_strWindowTitle);
 }
 
 bool CClientApp::InitInstance() {
@@ -40,6 +54,12 @@ bool CClientApp::InitInstance() {
     CMainDialog dialog(m_messageBoxes, m_fileDialogs, m_passwords);
     dialog.SetStartDir(m_strStartDir);
     dialog.SetNotifier(m_pNotifier);
+    dialog.SetWindowTitleText(m_strWindowTitle);
+    std::vector<std::string> links;
+    for (const QString& url : m_startLinks)
+        links.push_back(Win1252::FromQStringPercentEncoded(url));
+    dialog.SetStartLinks(std::move(links));
+    dialog.SetHandOver(m_pHandOver);
     // The window saves before the boxes close, so what they would have changed stays as it
     // was (a "reset Liste " answered by the signal keeps the list).
     QObject::connect(

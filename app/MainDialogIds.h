@@ -43,6 +43,9 @@ enum : int {
     kCmdLanguageAuto = 40030,
     kCmdLanguageGerman = 40031,
     kCmdLanguageFirstCatalog = 40032,
+    // The program's own additions, apart from the template's ids.
+    kCmdOpenFolder = 40100,  // "Datei" > "Ordner öffnen ..."
+    kCmdTrayIcon = 40101,    // "Optionen" > "Symbol im Infobereich"
 };
 
 }  // namespace MainDialogIds

@@ -6,9 +6,11 @@
 #include "app/MainDialog.h"
 #include "app/MainDialogIds.h"
 #include "app/PasswordKeeper.h"
+#include "app/Reconnect.h"
 #include "app/UiText.h"
 #include "app/UserPreferences.h"
 #include "platform/ProgramLauncher.h"
+#include "platform/Translation.h"
 
 using namespace MainDialogIds;
 
@@ -51,8 +53,14 @@ void CMainDialog::OnServerSettings() {
     } else {
         m_passwordKeeper->ServerChanged(before);
     }
-    // Kept for the user, not in data.ini, whose bytes stay those of the Windows version.
+    // Kept for the user, not in data.ini, whose bytes stay those of the Windows version; by
+    // the server and port as confirmed now.
     m_preferences->SetUseTls(d.m_strServer, d.m_iServerPort, d.m_bTls != 0);
+    m_preferences->SetKeepConnection(d.m_strServer, d.m_iServerPort, d.m_bKeepConnection != 0);
+    if (!KeepsConnection() && m_reconnect->IsWaiting()) {
+        m_reconnect->Stop();
+        m_btnConnect->setText(Translation::Text(KX_TR("Verbinden")));
+    }
     ShowConnectionState();
     StoresChanged();
 }

@@ -122,6 +122,11 @@ void CStatusLine::Take(const CActivityReport& report, const std::string& timeOfD
 
 CText CStatusLine::Line() const {
     if (m_bWaitingForKeyring) return KX_TR("Warte auf den Schlüsselbund …");
+    if (m_reconnect) {
+        return *m_reconnect > 0 ? KX_TR("Verbindung verloren – neuer Versuch in %1 s")
+                                      .Arg(std::to_string(*m_reconnect))
+                                : CText(KX_TR("Verbindung verloren – neuer Versuch …"));
+    }
     if (m_activity) {
         return m_activity->IsBatch() ? BatchText(*m_activity, m_strEndedAt)
                                      : RequestText(*m_activity, m_strEndedAt);

@@ -8,7 +8,8 @@ class QWidget;
 
 struct CFileDialogRequest {
     QWidget* m_pOwner = nullptr;
-    bool m_bSave = false;  // false: open an existing file
+    bool m_bSave = false;    // false: open an existing file
+    bool m_bFolder = false;  // choose an existing folder instead of a file
     // Shown as they are: a text of ours goes in as its translation (Translation::Text).
     std::string m_strTitle;          // empty: "Öffnen" or "Speichern unter", translated
     std::string m_strDefaultExt;     // added to a typed name without extension ("txt")

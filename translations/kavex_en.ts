@@ -4,6 +4,69 @@
 <context>
     <name>Kavex</name>
     <message>
+        <location filename="../app/CommandLine.cpp"/>
+        <source>Nach --folder fehlt der Ordner.</source>
+        <translation>The folder is missing after --folder.</translation>
+    </message>
+    <message>
+        <location filename="../app/CommandLine.cpp"/>
+        <source>Unbekannte Option „%1“.</source>
+        <translation>Unknown option “%1”.</translation>
+    </message>
+    <message>
+        <location filename="../app/CommandLine.cpp"/>
+        <source>„%1“ ist kein Link: übernommen werden nur Adressen, die mit http:// oder ftp:// beginnen.</source>
+        <translation>“%1” is no link: only addresses that begin with http:// or ftp:// are taken.</translation>
+    </message>
+    <message>
+        <location filename="../app/CommandLine.cpp"/>
+        <source>Aufruf: kavex-client [--folder ORDNER] [URL ...]
+
+Kavex Client führt eine Liste von Links und übergibt sie einem Kavex-Server als
+Download-Aufträge. Einstellungen und Links stehen in data.ini und links.dat im
+Startordner; in einem Ordner läuft immer nur ein Kavex Client.
+
+  URL ...          Links, die mit http:// oder ftp:// beginnen: sie kommen in die
+                   Liste und gehen an den Server, sobald eine Verbindung besteht.
+                   Läuft im Ordner schon ein Kavex Client, bekommt er die Links,
+                   sein Fenster kommt nach vorn, und dieser Aufruf endet gleich.
+  --folder ORDNER  der Startordner (wird angelegt, wenn er fehlt). Ohne diese
+                   Angabe der Ordner, in dem der Aufruf steht.
+  --menu           wie beim Start aus dem Menü des Desktops: ohne --folder ist der
+                   Startordner $XDG_DATA_HOME/kavex-client
+                   (sonst ~/.local/share/kavex-client), und was beim Start
+                   misslingt, sagt auch ein Fenster.
+  -h, --help       zeigt diese Hilfe
+      --version    zeigt die Version
+
+Rückgabewert: 0, wenn der Client lief oder die Links übergeben hat; 1, wenn der
+Start oder die Übergabe misslang; 2 bei einem falschen Aufruf (etwa einem
+Argument, das kein Link ist).
+</source>
+        <translation>Usage: kavex-client [--folder FOLDER] [URL ...]
+
+Kavex Client keeps a list of links and hands them to a Kavex server as download
+jobs. Settings and links are kept in data.ini and links.dat in the start folder;
+only one Kavex Client runs in a folder at a time.
+
+  URL ...          links that begin with http:// or ftp://: they go into the list
+                   and to the server as soon as a connection stands.
+                   When a Kavex Client runs in the folder already, it gets the
+                   links, its window comes to the front, and this call ends at once.
+  --folder FOLDER  the start folder (made when it is missing). Without it, the
+                   folder the call is made in.
+  --menu           as when started from the desktop&apos;s menu: without --folder the
+                   start folder is $XDG_DATA_HOME/kavex-client
+                   (else ~/.local/share/kavex-client), and what fails at the start
+                   is said in a window too.
+  -h, --help       shows this help
+      --version    shows the version
+
+Exit status: 0 when the client ran or handed the links over; 1 when the start or
+the hand-over failed; 2 for a wrong call (such as an argument that is no link).
+</translation>
+    </message>
+    <message>
         <location filename="../app/FinishNotices.cpp"/>
         <source>Download fertig: %1</source>
         <translation>Download finished: %1</translation>
@@ -64,9 +127,11 @@ and %1 more</translation>
     <message>
         <location filename="../app/LinkListModel.cpp"/>
         <location filename="../app/MainDialog.cpp"/>
+        <location filename="../app/MainDialogFolders.cpp"/>
         <location filename="../app/MainDialogSettings.cpp"/>
         <location filename="../app/MainDialogStores.cpp"/>
         <location filename="../app/MainDialogTransfer.cpp"/>
+        <location filename="../app/main.cpp"/>
         <location filename="../dialogs/LgetDialog.cpp"/>
         <location filename="../dialogs/PasswordDialog.cpp"/>
         <location filename="../dialogs/ProgramPathsDialog.cpp"/>
@@ -85,15 +150,16 @@ and %1 more</translation>
     <message>
         <location filename="../app/MainDialog.cpp"/>
         <location filename="../app/MainDialogConnection.cpp"/>
-        <location filename="../res/MainDialog.dlg"/>
-        <source>Verbinden</source>
-        <translation>Connect</translation>
+        <source>Trennen</source>
+        <translation>Disconnect</translation>
     </message>
     <message>
         <location filename="../app/MainDialog.cpp"/>
         <location filename="../app/MainDialogConnection.cpp"/>
-        <source>Trennen</source>
-        <translation>Disconnect</translation>
+        <location filename="../app/MainDialogSettings.cpp"/>
+        <location filename="../res/MainDialog.dlg"/>
+        <source>Verbinden</source>
+        <translation>Connect</translation>
     </message>
     <message>
         <location filename="../app/MainDialog.cpp"/>
@@ -113,10 +179,37 @@ Quit anyway? The changes since the last save will then be lost.</translation>
         <location filename="../app/MainDialogConnection.cpp"/>
         <location filename="../app/MainDialogLanguage.cpp"/>
         <location filename="../app/MainDialogStores.cpp"/>
+        <location filename="../app/MainDialogTray.cpp"/>
         <location filename="../net/ServerConnection.cpp"/>
         <location filename="../res/MainMenu.menu"/>
         <source>Info</source>
         <translation>Info</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogFolders.cpp"/>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Zuletzt benutzt</source>
+        <translation>Recently used</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogFolders.cpp"/>
+        <source>Ordner öffnen</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogFolders.cpp"/>
+        <source>Den Ordner „%1“ gibt es nicht mehr.</source>
+        <translation>The folder “%1” is no longer there.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogFolders.cpp"/>
+        <source>Kavex Client konnte für den Ordner „%1“ nicht gestartet werden.</source>
+        <translation>Kavex Client could not be started for the folder “%1”.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogFolders.cpp"/>
+        <source>(keine)</source>
+        <translation>(none)</translation>
     </message>
     <message>
         <location filename="../app/MainDialogLanguage.cpp"/>
@@ -344,6 +437,26 @@ Es wurden keine Links übernommen.</source>
 No links were taken over.</translation>
     </message>
     <message>
+        <location filename="../app/MainDialogTray.cpp"/>
+        <source>Die Zwischenablage enthält keinen Link: übernommen werden nur Texte, die mit http:// oder ftp:// beginnen.</source>
+        <translation>The clipboard holds no link: only texts that begin with http:// or ftp:// are taken.</translation>
+    </message>
+    <message>
+        <location filename="../app/StartFolder.cpp"/>
+        <source>„%1“ ist kein Ordner.</source>
+        <translation>“%1” is no folder.</translation>
+    </message>
+    <message>
+        <location filename="../app/StartFolder.cpp"/>
+        <source>Der Ordner „%1“ ist nicht erreichbar.</source>
+        <translation>The folder “%1” cannot be reached.</translation>
+    </message>
+    <message>
+        <location filename="../app/StartFolder.cpp"/>
+        <source>Der Ordner „%1“ konnte nicht angelegt werden: %2</source>
+        <translation>The folder “%1” could not be made: %2</translation>
+    </message>
+    <message>
         <location filename="../app/StatusLine.cpp"/>
         <source>„%1“</source>
         <translation>“%1”</translation>
@@ -440,6 +553,16 @@ No links were taken over.</translation>
     </message>
     <message>
         <location filename="../app/StatusLine.cpp"/>
+        <source>Verbindung verloren – neuer Versuch in %1 s</source>
+        <translation>Connection lost – next try in %1 s</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
+        <source>Verbindung verloren – neuer Versuch …</source>
+        <translation>Connection lost – trying again …</translation>
+    </message>
+    <message>
+        <location filename="../app/StatusLine.cpp"/>
         <source>Verbunden</source>
         <translation>Connected</translation>
     </message>
@@ -456,6 +579,37 @@ No links were taken over.</translation>
         <translation>Not connected</translation>
     </message>
     <message>
+        <location filename="../app/TrayIcon.cpp"/>
+        <source>Fenster zeigen</source>
+        <translation>Show window</translation>
+    </message>
+    <message>
+        <location filename="../app/TrayIcon.cpp"/>
+        <source>Link aus der Zwischenablage hinzufügen</source>
+        <translation>Add link from the clipboard</translation>
+    </message>
+    <message>
+        <location filename="../app/TrayIcon.cpp"/>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Beenden</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <location filename="../app/TrayIcon.cpp"/>
+        <source>Laufend: %1</source>
+        <translation>Running: %1</translation>
+    </message>
+    <message>
+        <location filename="../app/TrayIcon.cpp"/>
+        <source>Fertig: %1</source>
+        <translation>Finished: %1</translation>
+    </message>
+    <message>
+        <location filename="../app/TrayIcon.cpp"/>
+        <source>Fehlgeschlagen: %1</source>
+        <translation>Failed: %1</translation>
+    </message>
+    <message>
         <location filename="../app/UiText.cpp"/>
         <source>Die Datei „%1“ konnte nicht gespeichert werden:
 %2
@@ -465,6 +619,16 @@ Die bisherige Datei ist unverändert.</source>
 %2
 
 The previous file is unchanged.</translation>
+    </message>
+    <message>
+        <location filename="../app/main.cpp"/>
+        <source> (kavex-client --help sagt, was geht.)</source>
+        <translation> (kavex-client --help says what works.)</translation>
+    </message>
+    <message>
+        <location filename="../app/main.cpp"/>
+        <source>Der Ordner „%1“ wurde angelegt.</source>
+        <translation>The folder “%1” was made.</translation>
     </message>
     <message>
         <location filename="../app/main.cpp"/>
@@ -555,6 +719,71 @@ Please use only Western European letters, digits and punctuation.</translation>
 Bitte entfernen oder ersetzen Sie es.</source>
         <translation>The field holds a character that cannot be saved (%1).
 Please remove or replace it.</translation>
+    </message>
+    <message>
+        <location filename="../platform/FolderLock.cpp"/>
+        <source>keine gewöhnliche Datei</source>
+        <translation>no regular file</translation>
+    </message>
+    <message>
+        <location filename="../platform/FolderLock.cpp"/>
+        <source>die Datei wird immer wieder ersetzt</source>
+        <translation>the file is replaced again and again</translation>
+    </message>
+    <message>
+        <location filename="../platform/HandOver.cpp"/>
+        <source>„%1“ kann nicht angelegt werden: %2</source>
+        <translation>“%1” cannot be made: %2</translation>
+    </message>
+    <message>
+        <location filename="../platform/HandOver.cpp"/>
+        <source>„%1“: %2</source>
+        <translation>“%1”: %2</translation>
+    </message>
+    <message>
+        <location filename="../platform/HandOver.cpp"/>
+        <source>„%1“ ist kein Ordner dieses Benutzers.</source>
+        <translation>“%1” is no folder of this user.</translation>
+    </message>
+    <message>
+        <location filename="../platform/HandOver.cpp"/>
+        <source>„%1“ ist für andere Benutzer offen.</source>
+        <translation>“%1” is open to other users.</translation>
+    </message>
+    <message>
+        <location filename="../platform/InstanceGuard.cpp"/>
+        <source> (Prozess %1)</source>
+        <translation> (process %1)</translation>
+    </message>
+    <message>
+        <location filename="../platform/InstanceGuard.cpp"/>
+        <source>Der Ordner „%1“ lässt sich nicht sperren (%2), so dass dort ein zweiter Kavex Client schreiben könnte. %3</source>
+        <translation>The folder “%1” cannot be locked (%2), so a second Kavex Client could write there. %3</translation>
+    </message>
+    <message>
+        <location filename="../platform/InstanceGuard.cpp"/>
+        <source>Der Ordner „%1“ lässt sich nicht sperren (%2); nur ein weiterer Kavex Client dieses Benutzers auf diesem Rechner wird dort abgewiesen.</source>
+        <translation>The folder “%1” cannot be locked (%2); only another Kavex Client of this user on this computer is turned away there.</translation>
+    </message>
+    <message>
+        <location filename="../platform/InstanceGuard.cpp"/>
+        <source>Weitere Aufrufe können diesem Client keine Links übergeben: %1</source>
+        <translation>Later calls cannot hand links to this client: %1</translation>
+    </message>
+    <message>
+        <location filename="../platform/InstanceGuard.cpp"/>
+        <source> Die Links wurden nicht übergeben.</source>
+        <translation> The links were not handed over.</translation>
+    </message>
+    <message>
+        <location filename="../platform/InstanceGuard.cpp"/>
+        <source>Im Ordner „%1“ läuft schon ein Kavex Client%2, der nicht antwortet.%3</source>
+        <translation>A Kavex Client%2 runs in the folder “%1” already and does not answer.%3</translation>
+    </message>
+    <message>
+        <location filename="../platform/InstanceGuard.cpp"/>
+        <source>Im Ordner „%1“ läuft schon ein Kavex Client%2, der nicht erreichbar ist: %3%4</source>
+        <translation>A Kavex Client%2 runs in the folder “%1” already and cannot be reached: %3%4</translation>
     </message>
     <message>
         <location filename="../platform/KeychainPasswordStore.cpp"/>
@@ -1171,13 +1400,13 @@ When the server speaks TLS (behind stunnel, say), switch %1 on.</translation>
     </message>
     <message>
         <location filename="../res/MainMenu.menu"/>
-        <source>Html - Dokoment</source>
-        <translation>HTML - Document</translation>
+        <source>Ordner öffnen ...</source>
+        <translation>Open folder ...</translation>
     </message>
     <message>
         <location filename="../res/MainMenu.menu"/>
-        <source>Beenden</source>
-        <translation>Exit</translation>
+        <source>Html - Dokoment</source>
+        <translation>HTML - Document</translation>
     </message>
     <message>
         <location filename="../res/MainMenu.menu"/>
@@ -1203,6 +1432,11 @@ When the server speaks TLS (behind stunnel, say), switch %1 on.</translation>
         <location filename="../res/MainMenu.menu"/>
         <source>Programme</source>
         <translation>Programs</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Symbol im Infobereich</source>
+        <translation>Icon in the notification area</translation>
     </message>
     <message>
         <location filename="../res/MainMenu.menu"/>
@@ -1339,6 +1573,11 @@ When the server speaks TLS (behind stunnel, say), switch %1 on.</translation>
         <location filename="../res/ServerSettingsDialog.dlg"/>
         <source>TLS gilt für die direkte Verbindung zum Server; über den Proxy geht alles wie bisher unverschlüsselt.</source>
         <translation>TLS applies to the direct connection to the server; through the proxy everything goes unencrypted as before.</translation>
+    </message>
+    <message>
+        <location filename="../res/ServerSettingsDialog.dlg"/>
+        <source>Verbindung halten</source>
+        <translation>Keep connection</translation>
     </message>
     <message>
         <location filename="../res/StoreDialog.dlg"/>

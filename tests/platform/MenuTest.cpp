@@ -42,6 +42,8 @@ TEST(MenuTest, MainMenuHoldsEveryEntryWithItsCommandId) {
         Flatten(*top->menu(), top->text(), entries);
     }
     const QStringList expected = {
+        QStringLiteral("Datei/Ordner öffnen ...=40100"),
+        QStringLiteral("Datei/-"),
         QStringLiteral("Datei/Importieren/Html - Dokoment=40006"),
         QStringLiteral("Datei/Importieren/Link - File=40007"),
         QStringLiteral("Datei/Exportieren=40020"),
@@ -52,6 +54,7 @@ TEST(MenuTest, MainMenuHoldsEveryEntryWithItsCommandId) {
         QStringLiteral("Optionen/Pwd ändern=40005"),
         QStringLiteral("Optionen/Programme=40011"),
         QStringLiteral("Optionen/-"),
+        QStringLiteral("Optionen/Symbol im Infobereich=40101"),
         QStringLiteral("Optionen/Sprache/Automatisch=40030"),
         QStringLiteral("Optionen/Sprache/Deutsch=40031"),
         QStringLiteral("Befehle/Connect=40018"),

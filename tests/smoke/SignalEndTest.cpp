@@ -1,7 +1,8 @@
 // The real client under Xvfb (xcb) ended by a signal while a box is open: the start-up box
 // about a damaged store, the "reset Liste " question. The process ends soon, with the stores
 // as they were before the box; a signal whose save fails ends with a nonzero status.
-// Runs on a virtual display of its own (tests/support/with_xvfb.sh, see CMakeLists.txt); KAVEX_CLIENT names the client binary.
+// Runs on a virtual display of its own (tests/support/with_xvfb.sh, see CMakeLists.txt);
+// KAVEX_CLIENT names the client binary.
 #include <QPushButton>
 
 #include <signal.h>
@@ -31,6 +32,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The main window's title: "Kavex Client", and the start folder's name after a dash outside
+// the user's data folder.
+const std::string kMainWindow = "Kavex Client( — |$)";
 
 std::string ThreeLinks(std::size_t keep = 3) {
     CLinkArray links;
@@ -112,7 +117,10 @@ protected:
                                                .m_args = {},
                                                .m_eErrors = EClientErrors::kPipe,
                                                .m_lFileSizeLimit = fileSizeLimit,
-                                               .m_workingFolder = Start()}));
+                                               .m_workingFolder = Start(),
+                                               .m_homeFolder = {},
+                                               .m_environment = {},
+                                               .m_bOutputToErrors = false}));
     }
 
     // What the client wrote to stderr, once it has ended.
@@ -157,7 +165,7 @@ TEST_F(SignalEndTest, DuringTheDamagedStoreBoxAtStart) {
     StartClient();
     ASSERT_FALSE(WaitForWindow("Error").empty());
     EXPECT_EQ(EndWith(SIGTERM), 0);
-    EXPECT_TRUE(FindWindow("Kavex Client$").empty());
+    EXPECT_TRUE(FindWindow(kMainWindow).empty());
 
     EXPECT_EQ(ReadFile(Start() / "links.dat"), ThreeLinks(2));
     CData kept;
@@ -200,7 +208,7 @@ TEST_P(SignalEndQuestion, TheListStaysAsItWasBeforeTheQuestion) {
     const std::string three = ThreeLinks();
     WriteFile(Start() / "links.dat", three);
     StartClient(c.fileSizeLimit);
-    const std::string window = WaitForWindow("Kavex Client$");
+    const std::string window = WaitForWindow(kMainWindow);
     ASSERT_FALSE(window.empty());
     const QPoint reset = ResetButtonCentre();
     Shell("xdotool mousemove --window " + window + " " + std::to_string(reset.x()) + " " +
