@@ -38,13 +38,13 @@ QVariant CLinkListModel::data(const QModelIndex& index, int role) const {
     const CLink& link = *m_links[row];
     switch (index.column()) {
         case kFileName:
-            return Win1252::ToQString(link.m_strFileName);
+            return Win1252::ToQString(link.FileName());
         case kSize:
             return QString::number(link.m_iSize);
         case kStatus:
-            return Win1252::ToQString(link.m_strStatus);
+            return Win1252::ToQString(link.Status());
         case kError:
-            return Win1252::ToQString(link.m_strError);
+            return Win1252::ToQString(link.Error());
         default:
             return {};
     }

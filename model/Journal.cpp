@@ -59,7 +59,7 @@ constexpr const char* kCommonTexts[] = {"local", "downloading", "finished",
 constexpr std::uint8_t kTextFollows = 0;
 constexpr std::uint8_t kIntFollows = 0xFF;
 
-void PutText(std::string& out, CArchiveWriter& ar, const std::string& text) {
+void PutText(std::string& out, CArchiveWriter& ar, std::string_view text) {
     for (std::size_t i = 0; i < std::size(kCommonTexts); ++i) {
         if (text == kCommonTexts[i]) {
             out.push_back(static_cast<char>(i + 1));
@@ -215,8 +215,8 @@ bool CJournal::AppendLinkChanged(std::string& out, std::size_t index, const CLin
     CArchiveWriter ar(out);
     ar.WriteInt(link.m_iID);
     ar.WriteInt(link.m_iSize);
-    PutText(out, ar, link.m_strStatus);
-    PutText(out, ar, link.m_strError);
+    PutText(out, ar, link.Status());
+    PutText(out, ar, link.Error());
     PutSmallInt(out, ar, link.m_iReget);
     if (ar.Failed() || index > 0xFFFFFFFFu) {
         out.resize(start);

@@ -26,9 +26,9 @@ bool IsSelectedForExport(const CLink& link, EExportSelection which) {
         case EExportSelection::kAll:
             return true;
         case EExportSelection::kLocal:
-            return link.m_strStatus == "local";
+            return link.Status() == "local";
         case EExportSelection::kFailed:
-            return link.m_strStatus == "finished" && link.m_strError != "no error";
+            return link.Status() == "finished" && link.Error() != "no error";
     }
     return false;
 }
@@ -70,12 +70,12 @@ void AppendExportLinks(const CLinkArray& links, std::size_t from, std::size_t to
         const CLink& link = *links[i];
         if (!IsSelectedForExport(link, which)) continue;
         if (format == EExportFormat::kLinkFile) {
-            out += link.m_strURL;
+            out += link.URL();
         } else {
             out += "<a href=\"";
-            AppendHtmlEscaped(link.m_strURL, out);
+            AppendHtmlEscaped(link.URL(), out);
             out += "\">";
-            AppendHtmlEscaped(link.m_strFileName, out);
+            AppendHtmlEscaped(link.FileName(), out);
             out += "</a><br>";
         }
         out += "\r\n";

@@ -264,10 +264,10 @@ void CServerConnection::BatchReplyStep(const std::string& text, const CReplyFact
 
 void CServerConnection::ApplyReport(CLink& link, int id, int size, std::string status,
                                     std::string error) {
-    const bool wasFinished = link.m_strStatus == "finished";
+    const bool wasFinished = link.Status() == "finished";
     link.SetState(id, size, std::move(status), std::move(error));
     m_pMainDialog->UpdateListEntry(link);
-    if (!wasFinished && link.m_strStatus == "finished") {
+    if (!wasFinished && link.Status() == "finished") {
         m_pMainDialog->LinkFinished(link);
     }
 }

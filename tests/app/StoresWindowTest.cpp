@@ -370,7 +370,7 @@ TEST_F(WindowTest, SigtermEndsTheProgramAndSavesTheStores) {
     const CLoadResult r = LoadLinks(QFile::encodeName(PathOf("links.dat")).toStdString(), saved);
     EXPECT_EQ(r.m_eState, CLoadResult::kOk);
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0]->m_strURL, "http://x.example/a.bin");
+    EXPECT_EQ(saved[0]->URL(), "http://x.example/a.bin");
     EXPECT_EQ(Read("data.ini").size(), 49u);
 }
 

@@ -12,10 +12,10 @@ namespace {
 std::unique_ptr<CLink> MakeLink(std::string fileName, int size, std::string status,
                                 std::string error) {
     auto link = std::make_unique<CLink>();
-    link->m_strFileName = std::move(fileName);
+    link->SetFileName(std::move(fileName));
     link->m_iSize = size;
-    link->m_strStatus = std::move(status);
-    link->m_strError = std::move(error);
+    link->SetStatus(std::move(status));
+    link->SetError(std::move(error));
     return link;
 }
 
@@ -111,8 +111,8 @@ TEST(LinkListModel, ChangedRowsRepaintTheirValueCells) {
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
     links[1]->m_iSize = 512;
-    links[1]->m_strStatus = "finished";
-    links[1]->m_strError = "no error";
+    links[1]->SetStatus("finished");
+    links[1]->SetError("no error");
     model.RowChanged(1);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toModelIndex(), model.index(1, 1));

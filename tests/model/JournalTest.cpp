@@ -127,7 +127,7 @@ TEST(StoreIdentity, BuiltInPiecesEqualsAtOnceAndTellsFilesApart) {
 // cut or damaged anywhere.
 TEST(StoreReader, ParallelParseEqualsOneThread) {
     CLinkArray links = Links(5000);
-    links[4321]->m_strURL = std::string(70000, 'u');  // a 7-byte string prefix mid-list
+    links[4321]->SetURL(std::string(70000, 'u'));  // a 7-byte string prefix mid-list
     const std::string bytes = Image(links);
     struct Case {
         const char* name;

@@ -325,7 +325,7 @@ TEST_F(ProxyTest, FailedSendRightAfterTheConnectKeepsItsErrorNumber) {
     EXPECT_TRUE(factory.Last().closed);
     EXPECT_FALSE(conn.m_bBusy);
     EXPECT_FALSE(conn.m_bTransmitting);
-    EXPECT_EQ(host.links[0]->m_strStatus, "local");
+    EXPECT_EQ(host.links[0]->Status(), "local");
 }
 
 // The proxy connection carries one response: one that is no answer to its request ends the
@@ -336,7 +336,7 @@ TEST_F(ProxyTest, ResponseThatAnswersNothingEndsTheRequestQuietly) {
     Answer("Kavex Answer: VAR 1 2 3 4");
     EXPECT_EQ(host.incoming, std::vector<std::string>{"VAR 1 2 3 4"});
     EXPECT_TRUE(host.boxes.empty());
-    EXPECT_EQ(host.links[0]->m_strStatus, "local");
+    EXPECT_EQ(host.links[0]->Status(), "local");
     EXPECT_FALSE(conn.m_bBusy);
     EXPECT_FALSE(conn.m_bTransmitting);
     // The batch can be started again.
