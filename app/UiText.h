@@ -16,6 +16,11 @@ std::string PathText(const std::string& nativePath);
 // `utf8` with its first %s replaced by `a` and its second by `b`.
 std::string Format(const char* utf8, const std::string& a, const std::string& b = {});
 std::string Number(std::size_t n);
+// A number with its thousands marked as German writes them: "1.000.000".
+std::string Grouped(long long n);
+// A size as a reader takes it in: "512 B", "1,9 MB", "250 kB" (kB, MB, GB, TB of 1000 each,
+// a decimal comma below 100).
+std::string ReadableSize(long long bytes);
 // Which store failed to be saved and why; the write went to a temporary file, so the old
 // file is whole.
 std::string SaveFailure(const CSaveResult& failure);
