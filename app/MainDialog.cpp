@@ -93,6 +93,7 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
     RouteTransferCommands();
     RouteSettingsCommands();
     RouteDesktopCommands();
+    RouteListViewCommands();
 }
 
 void CMainDialog::RouteWindowCommands() {
@@ -147,6 +148,7 @@ bool CMainDialog::OnInitDialog() {
     // The columns keep their shares of the list's width as the window grows, until the user
     // drags one.
     m_listCtrl->FollowWidth(&CMainDialog::ListColumnWidths);
+    SetUpListView();
 
     if (m_strStartDir.empty()) {
         m_strStartDir = CurrentDirectory();
@@ -166,8 +168,7 @@ bool CMainDialog::OnInitDialog() {
 }
 
 void CMainDialog::ShowConnectionState() {
-    m_strStatusText =
-        m_data.IsProxy() ? "Proxy" : (m_bConnected ? "Verbunden" : "Nicht verbunden");
+    m_strStatusText = m_data.IsProxy() ? "Proxy" : (m_bConnected ? "Verbunden" : "Nicht verbunden");
     m_btnConnect->setEnabled(!m_data.IsProxy());
     UpdateData(false);
 }

@@ -56,6 +56,7 @@ bool CMainDialog::LoadStores() {
                           journal.m_eState == CJournalFile::CLoad::kReplayed ||
                           journal.m_eState == CJournalFile::CLoad::kDamaged;
     if (listRead) {
+        m_listModel->BeforeLinksGo();
         m_links = std::move(loaded);
         ++m_iListGeneration;
         m_listModel->RowsLoaded();
@@ -271,6 +272,8 @@ void CMainDialog::ResetList() {
                    MB_YESNO) != IDYES) {
         return;
     }
+    // The filter's threads read the links: they stop before any link goes.
+    m_listModel->BeforeLinksGo();
     m_links.clear();
     ++m_iListGeneration;
     m_listModel->AllRowsRemoved();

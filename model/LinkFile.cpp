@@ -98,8 +98,9 @@ bool HasLinkPrefix(std::string_view text) {
     return StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "ftp://");
 }
 
-std::vector<std::string> UrlsOfLinkFile(std::string_view bytes) {
+std::vector<std::string> UrlsOfLinkFile(std::string_view bytes, std::size_t* others) {
     std::vector<std::string> urls;
+    if (others != nullptr) *others = 0;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const void* lf = std::memchr(bytes.data() + pos, '\n', bytes.size() - pos);
@@ -108,7 +109,11 @@ std::vector<std::string> UrlsOfLinkFile(std::string_view bytes) {
                           : bytes.size();
         std::string_view line = bytes.substr(pos, end - pos);
         if (lf != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (HasLinkPrefix(line)) urls.emplace_back(line);
+        if (HasLinkPrefix(line)) {
+            urls.emplace_back(line);
+        } else if (others != nullptr && !line.empty()) {
+            ++*others;
+        }
         pos = end + 1;
     }
     return urls;

@@ -42,6 +42,9 @@ struct CRequestInFlight {
     // the job ID the request names.
     int m_iLink = -1;
     int m_iJobID = 0;
+    // The link was removed from the list while the request was out: its answer changes no
+    // link, and m_iLink is the place of the link after it, where the batch goes on.
+    bool m_bLinkGone = false;
     // The list the request was made for: a list reset starts another, and a reply to a
     // request of an earlier list is applied to nothing.
     unsigned m_uListGeneration = 0;

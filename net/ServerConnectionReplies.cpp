@@ -240,8 +240,23 @@ void CServerConnection::BatchReplyStep(const std::string& text, const CReplyFact
                                        const CRequestInFlight& request) {
     CLinkArray& links = m_pMainDialog->Links();
     // Answered with an error text: the batch ends rather than waiting for good.
-    if (facts.m_eKeyword == EKeyword::None || request.m_iLink < 0 ||
-        request.m_iLink >= static_cast<int>(links.size())) {
+    if (facts.m_eKeyword == EKeyword::None || request.m_iLink < 0) {
+        EndRequest();
+        return;
+    }
+    if (request.m_bLinkGone) {
+        // The link left the list while its request was out: nothing to write, and the batch
+        // goes on with the link that now stands at its place.
+        if (request.m_eKind == ERequest::Status) {
+            m_iUpdate = request.m_iLink;
+            SendUpdate();
+        } else {
+            m_iActual = request.m_iLink;
+            SubmitNextLink();
+        }
+        return;
+    }
+    if (request.m_iLink >= static_cast<int>(links.size())) {
         EndRequest();
         return;
     }
