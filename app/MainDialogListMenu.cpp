@@ -160,6 +160,7 @@ bool CMainDialog::RemoveLinks(const CRemovedLinks& removed) {
             return CJournal::AppendLinksRemoved(records, before, removed);
         });
     }
+    ShowCounts();
     const int row = m_listModel->RowOf(std::min(nextLink, static_cast<int>(m_links.size()) - 1));
     if (row >= 0) {
         m_listCtrl->setCurrentIndex(m_listModel->index(row, 0));

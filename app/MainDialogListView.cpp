@@ -81,8 +81,15 @@ void CMainDialog::SetUpListView() {
 
     auto* filter = Item<QLineEdit>(kIdFilter);
     auto* choice = Item<QComboBox>(kIdStateChoice);
-    if (auto* label = Item<QLabel>(kIdFilterLabel)) label->setBuddy(filter);
-    if (auto* label = Item<QLabel>(kIdStateLabel)) label->setBuddy(choice);
+    // Each is named by the label before it, as a screen reader reads it (the choice would
+    // otherwise be named by its entry).
+    auto name = [](QLabel* label, QWidget* control) {
+        if (label == nullptr || control == nullptr) return;
+        label->setBuddy(control);
+        control->setAccessibleName(label->text().remove(u'&'));
+    };
+    name(Item<QLabel>(kIdFilterLabel), filter);
+    name(Item<QLabel>(kIdStateLabel), choice);
     if (filter != nullptr) {
         filter->setPlaceholderText(QString::fromUtf8("URL oder Dateiname (Strg+F)"));
         filter->setClearButtonEnabled(true);

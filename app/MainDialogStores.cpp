@@ -60,6 +60,7 @@ bool CMainDialog::LoadStores() {
         m_links = std::move(loaded);
         ++m_iListGeneration;
         m_listModel->RowsLoaded();
+        ShowCounts();
     }
     m_saver->Start(std::make_unique<CFileSaveTarget>(linksPath, journalPath, journal.m_start),
                    journal.m_start, links.m_identity.m_nSize);
@@ -277,6 +278,7 @@ void CMainDialog::ResetList() {
     m_links.clear();
     ++m_iListGeneration;
     m_listModel->AllRowsRemoved();
+    ShowCounts();
     // The batch positions pointed into the old list.
     m_connection.ResetBatch(0);
     if (Journaling()) {
