@@ -22,9 +22,8 @@ CLinkListModel::CLinkListModel(const CLinkArray& links, QObject* parent)
       m_links(links),
       m_iRows(static_cast<int>(links.size())),
       m_runner(std::make_unique<CListQueryRunner>(
-          links, [this](std::vector<std::int32_t> rows, std::size_t n) {
-              ApplyRows(std::move(rows), n);
-          })) {
+          links, [this](std::vector<std::int32_t> rows, std::vector<std::int32_t> inverse,
+                        std::size_t n) { ApplyRows(std::move(rows), std::move(inverse), n); })) {
     m_follow.setSingleShot(true);
     m_follow.setInterval(kFollowMs);
     connect(&m_follow, &QTimer::timeout, this, [this] { Follow(); });
@@ -328,12 +327,16 @@ void CLinkListModel::SetQuery(const CListQuery& query) {
     m_runner->Start(m_query, m_classes);
 }
 
-void CLinkListModel::ApplyRows(std::vector<std::int32_t> rows, std::size_t links) {
+void CLinkListModel::ApplyRows(std::vector<std::int32_t> rows, std::vector<std::int32_t> inverse,
+                               std::size_t links) {
     beginResetModel();
     m_bIndexed = true;
     m_view = std::move(rows);
+    m_inverse = std::move(inverse);
+    m_inverse.resize(m_nLinks, -1);
     m_iRows = static_cast<int>(m_view.size());
     endResetModel();
+    bool inserted = false;
     // Links appended while the query ran come in where they belong.
     if (links < m_nLinks) {
         if (m_query.m_iSortColumn < 0) {
@@ -347,14 +350,18 @@ void CLinkListModel::ApplyRows(std::vector<std::int32_t> rows, std::size_t links
                 m_view.insert(m_view.end(), shown.begin(), shown.end());
                 m_iRows = static_cast<int>(m_view.size());
                 endInsertRows();
+                inserted = true;
             }
         } else {
             for (std::size_t i = links; i < m_nLinks; ++i) {
-                if (Matches(i)) InsertShown(i);
+                if (Matches(i)) {
+                    InsertShown(i);
+                    inserted = true;
+                }
             }
         }
     }
-    RebuildInverse();
+    if (inserted) RebuildInverse();
     emit CountsChanged();
     emit QueryApplied();
     if (!m_dirty.empty()) m_follow.start();
@@ -422,6 +429,7 @@ void CLinkListModel::AllRowsRemoved() {
 
 void CLinkListModel::RowsLoaded() {
     BeforeLinksGo();
+    m_runner->Prepare();
     Recount();
     Resync();
 }

@@ -84,7 +84,8 @@ private:
     bool Matches(std::size_t link) const;
     // The row at which a link belongs in the shown rows (which are in the query's order).
     std::size_t PlaceOf(std::size_t link) const;
-    void ApplyRows(std::vector<std::int32_t> rows, std::size_t links);
+    void ApplyRows(std::vector<std::int32_t> rows, std::vector<std::int32_t> inverse,
+                   std::size_t links);
     void RebuildInverse();
     void Follow();
     void InsertShown(std::size_t link);

@@ -41,8 +41,10 @@ void CListQueryRunner::Start(const CListQuery& query, const std::vector<std::uin
     job->m_query = query;
     job->m_uGeneration = ++m_uGeneration;
     // The pointers stay valid while the job runs: links go only after Stop().
+    job->m_links.swap(m_spare);
     job->m_links.resize(m_links.size());
-    for (std::size_t i = 0; i < m_links.size(); ++i) job->m_links[i] = m_links[i].get();
+    const CLink** out = job->m_links.data();
+    for (std::size_t i = 0; i < m_links.size(); ++i) out[i] = m_links[i].get();
     job->m_classes = classes;
     job->m_classes.resize(m_links.size());
     m_pJob = std::move(job);
@@ -78,16 +80,25 @@ void CListQueryRunner::Launch() {
         std::vector<std::int32_t> rows;
         const bool whole = ComputeRows(job->m_links, job->m_classes, job->m_query, &job->m_keys,
                                        CStoreReader::DefaultThreads(), job->m_bCancelled, rows);
+        std::vector<std::int32_t> inverse;
+        if (whole) {
+            inverse.assign(job->m_links.size(), -1);
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                inverse[static_cast<std::size_t>(rows[r])] = static_cast<std::int32_t>(r);
+            }
+        }
         job->m_bDone = true;
         if (!whole) return;
         // The runner lives on the UI thread; it is gone only after Stop() joined this thread.
         QMetaObject::invokeMethod(
             self.data(),
-            [job, rows = std::move(rows), self]() mutable {
+            [job, rows = std::move(rows), inverse = std::move(inverse), self]() mutable {
                 if (self == nullptr || self->m_pJob != job || job->m_bCancelled) return;
                 if (job->m_thread.joinable()) job->m_thread.join();
                 self->m_pJob.reset();
-                self->m_done(std::move(rows), job->m_links.size());
+                const std::size_t n = job->m_links.size();
+                self->m_spare.swap(job->m_links);
+                self->m_done(std::move(rows), std::move(inverse), n);
             },
             Qt::QueuedConnection);
     });
@@ -103,6 +114,10 @@ void CListQueryRunner::Reap(bool all) {
             ++it;
         }
     }
+}
+
+void CListQueryRunner::Prepare() {
+    if (m_spare.size() < m_links.size()) m_spare.resize(m_links.size());
 }
 
 void CListQueryRunner::Stop() {

@@ -20,8 +20,10 @@ class CListQueryRunner : public QObject {
     Q_OBJECT
 
 public:
-    // The rows of a query over the first `links` links of the list.
-    using CDone = std::function<void(std::vector<std::int32_t> rows, std::size_t links)>;
+    // The rows of a query over the first `links` links of the list, and the row of each of
+    // those links (-1: not shown).
+    using CDone = std::function<void(std::vector<std::int32_t> rows,
+                                     std::vector<std::int32_t> inverse, std::size_t links)>;
 
     CListQueryRunner(const CLinkArray& links, CDone done, QObject* parent = nullptr);
     ~CListQueryRunner() override;
@@ -33,9 +35,12 @@ public:
     // links are removed or the list is emptied.
     void Stop();
     bool Running() const { return m_pJob != nullptr; }
+    // The list was loaded: the copy of its pointers that a query takes is made ready now,
+    // while the start-up waits anyway, rather than at the first keystroke.
+    void Prepare();
 
     // Links taken per slice of a report column's keys on the UI thread.
-    static constexpr std::size_t kKeySlice = 100000;
+    static constexpr std::size_t kKeySlice = 50000;
 
 private:
     struct CJob;
@@ -48,5 +53,8 @@ private:
     QTimer m_slices;  // the next slice of keys
     std::shared_ptr<CJob> m_pJob;
     std::vector<std::shared_ptr<CJob>> m_old;  // cancelled, their threads still to join
+    // The copy of the list's pointers of a job that ended, kept for the next one: its pages
+    // are faulted in already.
+    std::vector<const CLink*> m_spare;
     unsigned m_uGeneration = 0;
 };

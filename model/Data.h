@@ -11,7 +11,9 @@ class CData {
 public:
     CData();
 
-    void SetServer(std::string server, int port, std::string user, std::string password, bool proxy,
+    // `proxy` is stored as given (nonzero: proxy mode), so a value read from data.ini and
+    // confirmed unchanged is written back as it was.
+    void SetServer(std::string server, int port, std::string user, std::string password, int proxy,
                    const std::string& proxyServer, const int& proxyPort);
     void GetServer(std::string& server, int& port, std::string& user, std::string& password,
                    int& proxy) const;

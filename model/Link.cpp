@@ -46,6 +46,11 @@ bool IsTailOf(std::string_view url, std::string_view name) {
 
 }  // namespace
 
+std::string_view CLink::CommonText(std::uint8_t code) {
+    return code >= 1 && code <= std::size(kCommonWords) ? kCommonWords[code - 1]
+                                                        : std::string_view();
+}
+
 CLink::CLink() : m_uStatus(CodeOf("")), m_uError(CodeOf("")) {}
 
 CLink::CLink(std::string_view url, int id, int size, std::string_view status)

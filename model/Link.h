@@ -51,6 +51,14 @@ public:
     std::string_view DownloadDir() const;
     std::string_view Status() const;
     std::string_view Error() const;
+    // The one-byte codes of the state word and the error text: 0 when the text has none,
+    // else the code of CommonText (the empty text, "local", "downloading", "finished",
+    // "reget", "no error").
+    std::uint8_t StatusCode() const { return m_uStatus; }
+    std::uint8_t ErrorCode() const { return m_uError; }
+    static constexpr int kCommonTextCount = 6;
+    static std::string_view CommonText(std::uint8_t code);
+
     // Each sets one text as it stands (the file name is not derived again). URL, file name
     // and directory are set while a link is made or read, before it joins the list.
     void SetURL(std::string_view url);

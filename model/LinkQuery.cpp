@@ -123,6 +123,9 @@ bool Filter(const std::vector<const CLink*>& links, const std::vector<std::uint8
     OnThreads(parts, [&](unsigned p) {
         const std::size_t from = n * p / parts, to = n * (p + 1) / parts;
         std::vector<std::int32_t>& out = found[p];
+        // Once, to its most: growing it step by step would map and unmap memory again and
+        // again, and every page fault of the window's thread waits for that.
+        out.reserve(to - from);
         for (std::size_t i = from; i < to; ++i) {
             if ((i - from) % kCheckEvery == 0 && cancelled.load(std::memory_order_relaxed)) {
                 stopped = true;
@@ -215,6 +218,10 @@ void CReportKeys::Take(const CLinkArray& links, std::size_t from, std::size_t to
         m_last.clear();
         m_iLastId = -1;
         m_keys.reserve(links.size());
+        // The common words have their codes as ids: most links need no look-up at all.
+        for (std::uint8_t code = 1; code <= CLink::kCommonTextCount; ++code) {
+            m_texts.emplace_back(CLink::CommonText(code));
+        }
     }
     to = std::min(to, links.size());
     for (std::size_t i = from; i < to; ++i) {
@@ -223,7 +230,13 @@ void CReportKeys::Take(const CLinkArray& links, std::size_t from, std::size_t to
             m_keys.push_back(link.m_iSize);
             continue;
         }
-        const std::string_view text = column == ESortColumn::kStatus ? link.Status() : link.Error();
+        const bool status = column == ESortColumn::kStatus;
+        const std::uint8_t code = status ? link.StatusCode() : link.ErrorCode();
+        if (code != 0) {
+            m_keys.push_back(code - 1);
+            continue;
+        }
+        const std::string_view text = status ? link.Status() : link.Error();
         if (m_iLastId < 0 || text != m_last) {
             m_last.assign(text);
             const auto [it, added] =

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "net/HostName.h"
+
 namespace {
 
 const char kAnswerLabel[] = "Kavex Answer:";
@@ -19,18 +21,18 @@ std::string CutAtNul(std::string text) {
     return text;
 }
 
-bool BuildProxyEnvelope(const CEnvelopeFields& fields, std::string& envelope) {
+EEnvelope BuildProxyEnvelope(const CEnvelopeFields& fields, std::string& envelope) {
     envelope.clear();
     const std::string server = CutAtNul(fields.m_strServer);
     const std::string user = CutAtNul(fields.m_strUser);
     const std::string password = CutAtNul(fields.m_strPassword);
     const std::string command = CutAtNul(fields.m_strCommand);
-    // The host stands in the request line and in "Host:", the rest in header lines.
-    if (HasLineBreak(server) || HasLineBreak(user) || HasLineBreak(password) ||
-        HasLineBreak(command)) {
-        return false;
+    // The host stands in the request line's URL and in "Host:", the rest in header lines.
+    if (!IsHostName(server)) return EEnvelope::kBadServer;
+    if (HasLineBreak(user) || HasLineBreak(password) || HasLineBreak(command)) {
+        return EEnvelope::kLineBreak;
     }
-    const std::string hostPort = server + ":" + std::to_string(fields.m_iServerPort);
+    const std::string hostPort = HostInUrl(server) + ":" + std::to_string(fields.m_iServerPort);
     envelope.reserve(160 + hostPort.size() * 2 + user.size() + password.size() + command.size());
     envelope += "HEAD http://" + hostPort + " HTTP/1.1\r\n";
     envelope += "User-Agent: Kavex Client\r\n";
@@ -39,7 +41,7 @@ bool BuildProxyEnvelope(const CEnvelopeFields& fields, std::string& envelope) {
     envelope += "Kavex USER: " + user + "\r\n";
     envelope += "Kavex PASS: " + password + "\r\n";
     envelope += "Kavex CMD: " + command + "\r\n\r\n\x12";
-    return true;
+    return EEnvelope::kOk;
 }
 
 std::string UnwrapProxyAnswer(const std::string& response) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "net/HostName.h"
 #include "net/ProxyEnvelope.h"
 
 namespace {
@@ -22,7 +23,7 @@ const char kProxyTimeout[] =
     "Proxy-Port pr\xFC"
     "fen.";
 const char kLineBreakInEnvelope[] =
-    "Servername, Benutzername, Passwort oder Befehl enth\xE4"
+    "Benutzername, Passwort oder Befehl enth\xE4"
     "lt einen Zeilenumbruch und kann nicht \xFC"
     "ber den Proxy gesendet werden.\r\nBitte die Eingabe korrigieren.";
 
@@ -114,6 +115,14 @@ bool CServerConnection::OpenConnection() {
     ReleaseSocket();
     if (proxyAwaiting) EndRequest();
 
+    // A name from an older data.ini that the settings dialog would refuse now.
+    if (!IsHostName(m_strHost)) {
+        m_pMainDialog->SetStatusText(0);
+        ShowBox(HostNameRefusal("Der Servername", m_strHost, "unter Optionen > Server"), "Error",
+                EMessageIcon::Error);
+        return false;
+    }
+    m_strHost = HostToConnect(m_strHost);
     int port = 0;
     if (!WalkPort(m_iPort, 0, port)) {
         // No port of the walk can be tried, so none accepts.
@@ -248,10 +257,19 @@ void CServerConnection::SendThroughProxy(const std::string& command, CRequestInF
     m_pMainDialog->Data().GetServer(fields.m_strServer, fields.m_iServerPort, fields.m_strUser,
                                     fields.m_strPassword, m_bViaProxy);
     std::string envelope;
-    if (!BuildProxyEnvelope(fields, envelope)) {
-        ShowBox(kLineBreakInEnvelope, "Error", EMessageIcon::Error);
-        EndRequest();
-        return;
+    switch (BuildProxyEnvelope(fields, envelope)) {
+        case EEnvelope::kOk:
+            break;
+        case EEnvelope::kBadServer:
+            ShowBox(HostNameRefusal("Der Servername", CutAtNul(fields.m_strServer),
+                                    "unter Optionen > Server"),
+                    "Error", EMessageIcon::Error);
+            EndRequest();
+            return;
+        case EEnvelope::kLineBreak:
+            ShowBox(kLineBreakInEnvelope, "Error", EMessageIcon::Error);
+            EndRequest();
+            return;
     }
     std::string proxyHost;
     int proxyPort = 0;
@@ -266,6 +284,12 @@ void CServerConnection::SendThroughProxy(const std::string& command, CRequestInF
         m_pMainDialog->SetStatusText(0);
     }
 
+    if (!IsHostName(proxyHost)) {
+        ShowBox(HostNameRefusal("Der Name des Proxy-Servers", proxyHost, "unter Optionen > Server"),
+                "Error", EMessageIcon::Error);
+        EndRequest();
+        return;
+    }
     if (!IsPort(proxyPort)) {
         ShowBox(kNoProxy + std::to_string(kErrorBadPort) + "]", "Error", EMessageIcon::Error);
         EndRequest();
@@ -283,7 +307,7 @@ void CServerConnection::SendThroughProxy(const std::string& command, CRequestInF
     m_strPending = std::move(envelope);
     m_strPending += '\0';
     m_pendingRequest = request;
-    m_pSocket->Connect(proxyHost, proxyPort, kConnectTimeoutMs);
+    m_pSocket->Connect(HostToConnect(proxyHost), proxyPort, kConnectTimeoutMs);
 }
 
 void CServerConnection::Owe(CRequestInFlight request) {
