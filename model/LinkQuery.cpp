@@ -218,8 +218,9 @@ void CReportKeys::Take(const CLinkArray& links, std::size_t from, std::size_t to
         m_last.clear();
         m_iLastId = -1;
         m_keys.reserve(links.size());
+        m_bTexts = column != ESortColumn::kSize;
         // The common words have their codes as ids: most links need no look-up at all.
-        for (std::uint8_t code = 1; code <= CLink::kCommonTextCount; ++code) {
+        for (std::uint8_t code = 1; m_bTexts && code <= CLink::kCommonTextCount; ++code) {
             m_texts.emplace_back(CLink::CommonText(code));
         }
     }
@@ -249,7 +250,7 @@ void CReportKeys::Take(const CLinkArray& links, std::size_t from, std::size_t to
 }
 
 void CReportKeys::Rank() {
-    if (m_texts.empty()) return;
+    if (!m_bTexts || m_texts.empty()) return;
     std::vector<std::int64_t> order(m_texts.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](std::int64_t a, std::int64_t b) {
@@ -263,6 +264,7 @@ void CReportKeys::Rank() {
     m_texts.clear();
     m_ids.clear();
     m_iLastId = -1;
+    m_bTexts = false;  // ranked once
 }
 
 bool ComputeRows(const std::vector<const CLink*>& links, const std::vector<std::uint8_t>& classes,

@@ -85,6 +85,7 @@ private:
     std::unordered_map<std::string, std::int64_t> m_ids;
     std::string m_last;  // the text met last, and its id
     std::int64_t m_iLastId = -1;
+    bool m_bTexts = false;  // the keys are ids of texts, still to be ranked
 };
 
 // Two texts in the list's order: letter case ignored, then by the byte (<0, 0, >0).
