@@ -40,6 +40,12 @@ constexpr std::size_t kFixedHead = 13;
 // that have no code.
 constexpr std::size_t kReportHead = 8;
 
+// Copies the text to `to` and returns the end; an empty view may have no data at all.
+char* Put(char* to, std::string_view text) {
+    if (!text.empty()) std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+}
+
 bool IsTailOf(std::string_view url, std::string_view name) {
     return name.size() <= url.size() && url.substr(url.size() - name.size()) == name;
 }
@@ -93,12 +99,9 @@ void CLink::SetFixed(std::string_view url, std::string_view fileName, std::strin
     PutU32(p + 4, dir.size());
     PutU32(p + 8, fileName.size());
     p[12] = tail ? 1 : 0;
-    p += kFixedHead;
-    std::memcpy(p, url.data(), url.size());
-    p += url.size();
-    std::memcpy(p, dir.data(), dir.size());
-    p += dir.size();
-    if (!tail) std::memcpy(p, fileName.data(), fileName.size());
+    p = Put(p + kFixedHead, url);
+    p = Put(p, dir);
+    if (!tail) Put(p, fileName);
     m_pFixed = std::move(block);
 }
 
@@ -113,8 +116,8 @@ void CLink::SetReport(std::string_view status, std::string_view error) {
         std::unique_ptr<char[]> block(new char[kReportHead + ownStatus + ownError]);
         PutU32(block.get(), ownStatus);
         PutU32(block.get() + 4, ownError);
-        std::memcpy(block.get() + kReportHead, status.data(), ownStatus);
-        std::memcpy(block.get() + kReportHead + ownStatus, error.data(), ownError);
+        char* p = Put(block.get() + kReportHead, status.substr(0, ownStatus));
+        Put(p, error.substr(0, ownError));
         m_pReport = std::move(block);
     }
     m_uStatus = s;
