@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/SaveScheduler.h"
+#include "app/StatusLine.h"
 #include "dialogs/CommandWindow.h"
 #include "dialogs/CommandWindowHost.h"
 #include "dialogs/DownloadOptionsDialog.h"
@@ -28,6 +29,7 @@
 #include "model/LinkFile.h"
 #include "model/LinkRemoval.h"
 #include "model/Stores.h"
+#include "net/Clock.h"
 #include "net/ConnectionHost.h"
 #include "net/ServerConnection.h"
 #include "net/Socket.h"
@@ -59,17 +61,23 @@ class CMainDialog : public CDialog,
                     public ISettingsHost {
     Q_OBJECT
 
-    // The real sockets when the caller gives none; made before m_connection, which uses it.
+    // The real sockets and clock when the caller gives none; made before m_connection,
+    // which uses them.
     std::unique_ptr<ISocketFactory> m_ownSockets;
+    std::unique_ptr<IClock> m_ownClock;
 
 public:
     // The services are the program's (or a test's) and outlive the window. The connection
     // talks through Qt's event loop.
     CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                 IPasswordStore& passwords, QWidget* parent = nullptr);
-    // The connection talks through `sockets` (a test's fake), which outlives the window.
+    // The connection talks through `sockets` (a test's fake), which outlives the window, and
+    // keeps its time by `clock` (a test's own; the event loop's when none is given).
     CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                 IPasswordStore& passwords, ISocketFactory& sockets, QWidget* parent = nullptr);
+    CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
+                IPasswordStore& passwords, ISocketFactory& sockets, IClock& clock,
+                QWidget* parent = nullptr);
     ~CMainDialog() override;
 
     // Where the stores are read and written. Empty (the default): the current directory at
@@ -78,8 +86,14 @@ public:
 
     // 0: "Nicht verbunden" and "Verbinden"; 1: "Verbunden" and "Trennen"; any other value
     // only writes the members into the controls. In proxy mode no connection stands between
-    // requests, so 0 shows "Proxy" and the button stays disabled.
+    // requests, so 0 shows "Proxy" and the button stays disabled. A change of the connection
+    // takes what the line said of the earlier one's work (CStatusLine).
     void SetStatusText(int state) override;
+    // The connection's work, on the status line: a batch's progress and end, a command's
+    // wait, a request without an answer.
+    void ReportActivity(const CActivityReport& report) override;
+    // What the status line shows.
+    const CStatusLine& StatusLineState() const { return m_statusLine; }
 
     // The link list and the intake of links (MainDialogLinks.cpp).
     // The row of a link just appended to m_links (its m_iListID becomes its index).
@@ -156,6 +170,12 @@ public:
     bool PasswordReady() override;
     // A reply finished the link: the desktop says so, when a notifier is set.
     void LinkFinished(CLink& link) override;
+    // TLS of the direct connection, kept for the user per server and port; the question
+    // about a certificate is a box shown from the loop, its answer handed to the connection.
+    bool UseTls(const std::string& server, int port) override;
+    std::string TrustedCertificate(const std::string& server, int port) override;
+    void TrustCertificate(const std::string& server, int port, const std::string& sha256) override;
+    void AskCertificateTrust(const CCertificateQuestion& question) override;
 
     // Where the notices for finished downloads go (the program's desktop notifier, which
     // outlives the window); none (the default): no notices.
@@ -272,7 +292,8 @@ private:
 
     CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                 IPasswordStore& passwords, std::unique_ptr<ISocketFactory> ownSockets,
-                ISocketFactory* sockets, QWidget* parent);
+                ISocketFactory* sockets, std::unique_ptr<IClock> ownClock, IClock* clock,
+                QWidget* parent);
 
     // Each concern routes its own commands, in its own file; the constructor calls them all.
     void RouteWindowCommands();      // MainDialog.cpp
@@ -296,6 +317,8 @@ private:
     // proxy mode, else by the login itself (during an attempt the label reads "Trennen"
     // while nothing is connected yet).
     void ShowConnectionState();
+    // Writes the text of m_statusLine into the line (and its tool tip, for a text cut off).
+    void ShowStatusLine();
     // The window is closing or has ended: long work under way (an export, an import) stops.
     bool IsEnding() const { return m_eLife == ELife::kClosing || m_eLife == ELife::kEnded; }
     // Saves and, when that worked or the user agrees to lose the changes, ends with
@@ -356,6 +379,7 @@ private:
     QTimer* m_countsTimer = nullptr;  // coalesces the counts' updates; a child of the window
     std::string m_strNotice;
     ELife m_eLife = ELife::kStarting;
+    CStatusLine m_statusLine;
     bool m_bSaveFailureShown = false;  // one box per run of failed background saves
     // A save serialises the links in slices between events. Links are only appended, or
     // all removed at once: a reset (counted in m_iListGeneration) makes the slices start

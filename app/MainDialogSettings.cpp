@@ -7,20 +7,12 @@
 #include "app/MainDialogIds.h"
 #include "app/PasswordKeeper.h"
 #include "app/UiText.h"
+#include "app/UserPreferences.h"
 #include "platform/ProgramLauncher.h"
 
 using namespace MainDialogIds;
 using UiText::Format;
 using UiText::Text;
-
-namespace {
-
-// The status line while a login waits for the keyring.
-std::string WaitingForKeyring() {
-    return Text("Warte auf den Schlüsselbund …");
-}
-
-}  // namespace
 
 void CMainDialog::RouteSettingsCommands() {
     OnCommand(kCmdServer, [this] { OnServerSettings(); });
@@ -61,6 +53,8 @@ void CMainDialog::OnServerSettings() {
     } else {
         m_passwordKeeper->ServerChanged(before);
     }
+    // Kept for the user, not in data.ini, whose bytes stay those of the Windows version.
+    m_preferences->SetUseTls(d.m_strServer, d.m_iServerPort, d.m_bTls != 0);
     ShowConnectionState();
     StoresChanged();
 }
@@ -137,13 +131,16 @@ bool CMainDialog::PasswordReady() {
     if (m_passwordKeeper->Ready()) {
         return true;
     }
-    m_strStatusText = WaitingForKeyring();
-    UpdateData(false);
+    m_statusLine.m_bWaitingForKeyring = true;
+    ShowStatusLine();
     return false;
 }
 
 void CMainDialog::OnPasswordReady() {
-    if (m_strStatusText == WaitingForKeyring()) ShowConnectionState();
+    if (m_statusLine.m_bWaitingForKeyring) {
+        m_statusLine.m_bWaitingForKeyring = false;
+        ShowConnectionState();
+    }
     m_connection.PasswordArrived();
 }
 

@@ -16,7 +16,7 @@ std::string PathText(const std::string& nativePath);
 // `utf8` with its first %s replaced by `a` and its second by `b`.
 std::string Format(const char* utf8, const std::string& a, const std::string& b = {});
 std::string Number(std::size_t n);
-// A number with its thousands marked as German writes them: "1.000.000".
+// A count as a German text reads it, thousands set apart by dots: "40.000".
 std::string Grouped(long long n);
 // A size as a reader takes it in: "512 B", "1,9 MB", "250 kB" (kB, MB, GB, TB of 1000 each,
 // a decimal comma below 100).

@@ -6,8 +6,17 @@
 
 #include "model/Data.h"
 #include "model/Link.h"
+#include "net/ActivityReport.h"
 
 enum class EMessageIcon { None, Information, Error };
+
+// A certificate the user is to decide on: the box's title and text (Windows-1252), and the
+// number CServerConnection::CertificateAnswered is to be given back.
+struct CCertificateQuestion {
+    unsigned m_uId = 0;
+    std::string m_strTitle;
+    std::string m_strText;
+};
 
 // Every call comes on the event loop's thread from inside a connection operation or socket
 // event. MessageBox is modal: while it is open, further socket events and user actions may run,
@@ -19,13 +28,15 @@ public:
     // A box owned by the main window, with an OK button. Texts are Windows-1252. Shown for:
     // connect failures ("Es konnte keine Verbindung ..."), the login's outcome, the end of a
     // logged-in connection, every proxy answer to a request ("INFO"), the answers to the Var,
-    // Users and Version commands, DumpMode, and requests that cannot go out or got no answer.
-    // A reply that answers no request opens none.
+    // Users and Version commands, DumpMode, and requests that cannot go out. A reply that
+    // answers no request opens none, and a connection ended because a request got no answer
+    // in time none either (ReportActivity tells the status line).
     virtual void MessageBox(const std::string& text, const std::string& title,
                             EMessageIcon icon) = 0;
     // 1: the server accepted the login ("Verbunden", button "Trennen"). 0: no connection
     // stands any more ("Nicht verbunden", button "Verbinden"): a close, a Disconnect, a
-    // cancelled attempt, or a connect attempt that failed on every port.
+    // cancelled attempt, a connect attempt that failed on every port, or a request that got
+    // no answer in time.
     virtual void SetStatusText(int connected) = 0;
     // A direct connect attempt has begun; the button reads "Trennen" until SetStatusText
     // reports its outcome (1 after the login, 0 when it fails or is cancelled).
@@ -35,6 +46,11 @@ public:
     virtual void AppendIncoming(const std::string& text) = 0;
     // The link's server state changed: redraw its row.
     virtual void UpdateListEntry(CLink& link) = 0;
+    // How far the connection's work has come, for the status line: a batch under way (at
+    // most every CServerConnection::kProgressIntervalMs) and how it ended, a command
+    // waiting for its answer and the end of that wait, a request that got no answer in
+    // time. Called after SetStatusText when both come from one event.
+    virtual void ReportActivity(const CActivityReport& report) { (void)report; }
     // A reply turned the link into "finished" (it was not before); called after
     // UpdateListEntry. The desktop may say so.
     virtual void LinkFinished(CLink& link) { (void)link; }
@@ -45,4 +61,30 @@ public:
     // carry the password, then waits, and the host calls PasswordArrived of the connection
     // once the password is there.
     virtual bool PasswordReady() { return true; }
+
+    // TLS of the direct connection. Whether the user chose it for this server and (configured)
+    // port; proxy mode never uses it.
+    virtual bool UseTls(const std::string& server, int port) {
+        (void)server;
+        (void)port;
+        return false;
+    }
+    // The SHA-256 fingerprint (64 hex digits) of the certificate the user trusts for the
+    // server at this port (the port the walk reached); empty when none.
+    virtual std::string TrustedCertificate(const std::string& server, int port) {
+        (void)server;
+        (void)port;
+        return {};
+    }
+    // The user trusts this certificate for the server at this port from now on.
+    virtual void TrustCertificate(const std::string& server, int port, const std::string& sha256) {
+        (void)server;
+        (void)port;
+        (void)sha256;
+    }
+    // Asks the user whether to trust a certificate that does not check out, or that differs
+    // from the one trusted before. Returns at once; the answer comes later, through
+    // CServerConnection::CertificateAnswered with the question's number. The attempt waits
+    // for it with nothing sent.
+    virtual void AskCertificateTrust(const CCertificateQuestion& question) { (void)question; }
 };

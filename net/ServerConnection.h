@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/LinkRemoval.h"
+#include "net/Clock.h"
 #include "net/ConnectionHost.h"
 #include "net/ReplyFramer.h"
 #include "net/ReplyGrammar.h"
@@ -23,15 +25,24 @@
 //
 // Replies pass three stages: the framer cuts the received bytes into replies, each with the
 // position it arrived at; the record of the request in flight decides whether a reply is its
-// answer; and only an answer acts (boxes, links, the next request of a batch). A reply that
-// answers nothing is echoed to the command window and does nothing else, BYE apart, which
-// always ends the connection that carried it; while a direct connection awaits its login,
-// every reply is judged as the login's.
+// answer (the first reply after it, whatever it says: see CRequestInFlight); and only an
+// answer acts (boxes, links, the next request of a batch). A reply that answers nothing is
+// echoed to the command window and does nothing else, BYE apart, which always ends the
+// connection that carried it; while a direct connection awaits its login, every reply is
+// judged as the login's.
+//
+// No request waits for ever: one unanswered for kAnswerTimeoutMs ends its connection (the
+// direct one, or that request's proxy connection), so no late answer can be taken for a
+// newer request's, and the window hears what was asked.
 class CServerConnection : public ISocketEvents {
 public:
     // Each connect attempt on one port gives up after this long, so a host that drops
     // packets costs at most ten times this before the user hears of it.
     static constexpr int kConnectTimeoutMs = 3000;
+    // How long a request that has gone out may wait for its answer.
+    static constexpr int kAnswerTimeoutMs = 30000;
+    // How often at most a running batch tells the window how far it has come.
+    static constexpr int kProgressIntervalMs = 250;
     static constexpr std::size_t kMaxReplySize = CReplyFramer::kMaxReplySize;
     // The connection tries the configured port and the ones after it, this many in all.
     static constexpr int kPortCount = 10;
@@ -40,7 +51,8 @@ public:
     static constexpr int kSubmitBatch = 1;
     static constexpr int kStatusBatch = 3;
 
-    explicit CServerConnection(ISocketFactory& factory);
+    // The sockets come from `factory`, the time from `clock`; both outlive the connection.
+    CServerConnection(ISocketFactory& factory, IClock& clock);
     ~CServerConnection() override;
     CServerConnection(const CServerConnection&) = delete;
     CServerConnection& operator=(const CServerConnection&) = delete;
@@ -49,7 +61,7 @@ public:
     // Clears the batch state (no batch, no request outstanding, both positions 0): for the
     // close of a logged-in connection and the list reset. A reply still owed at this point
     // answers a request of the list just reset: when it comes it is echoed, but it moves no
-    // batch and changes no link.
+    // batch and changes no link. A batch that was running ends as reset by the list.
     void ResetBatch(int ignored);
     // The links at `removed` (ascending, indexes before the removal) have left the list: the
     // batch positions and the request in flight move with the links after them, and the
@@ -64,6 +76,12 @@ public:
     // The host has the password now (see IConnectionHost::PasswordReady): the login or the
     // proxy request that waited for it goes out.
     void PasswordArrived();
+    // The user's answer to the certificate question of that number (ServerConnectionTls.cpp).
+    // Trusted: the certificate is kept for the server and port, and the login goes out inside
+    // the session (or, should the server have closed it meanwhile, a new attempt begins).
+    // Otherwise the attempt ends. An answer to a question of an attempt that has ended since
+    // is ignored.
+    void CertificateAnswered(unsigned question, bool trust);
     // Ends the connection or the attempt under way: status line "Nicht verbunden", and
     // "Verbindung geschlossen" with the batch state cleared when it was logged in. The error
     // code is not used. The Disconnect command and the connect button call it with 10.
@@ -79,7 +97,8 @@ public:
 
     void SubmitNextLink();
     void SendUpdate();
-    // Shows the batch state in an "INFO" box.
+    // Shows the batch state in an "INFO" box, and below it the request in flight and how
+    // long it has waited.
     void DumpMode(int ignored);
     // Index of the first link carrying the job ID, or -1.
     int FindLinkByID(int id) const;
@@ -89,14 +108,17 @@ public:
 
     // True while a direct connect attempt is under way (or waits for the password).
     bool IsConnecting() const {
-        return m_eSocket == ESocket::DirectConnecting || m_passwordWait.m_bLogin;
+        return m_eSocket == ESocket::DirectConnecting || m_passwordWait.m_bLogin ||
+               m_certificateWait.m_bActive;
     }
     // True while a direct connection stands or is being made (logged in or not).
-    bool IsOpen() const {
-        return m_eSocket == ESocket::DirectConnecting || m_eSocket == ESocket::Direct ||
-               m_passwordWait.m_bLogin;
-    }
+    bool IsOpen() const { return IsConnecting() || m_eSocket == ESocket::Direct; }
+    // True while the attempt waits for the user's word on a certificate.
+    bool AwaitsCertificateAnswer() const { return m_certificateWait.m_bActive; }
     bool IsLoggedIn() const { return m_bLoggedIn; }
+    // True while a batch runs (the one m_bTransmitting tells of), for the fuzz target's check
+    // that the status line hears of every batch's end.
+    bool BatchReported() const { return m_run.m_bActive; }
     // The request whose reply is awaited (kind None when none is): for the tests' and the
     // fuzz target's checks that at most one is ever outstanding.
     const CRequestInFlight& RequestInFlight() const;
@@ -108,6 +130,7 @@ public:
     void OnSocketConnectFailed(int error) override;
     void OnSocketData(const char* data, std::size_t size) override;
     void OnSocketClosed(int error) override;
+    void OnSocketCertificate(const CPeerCertificate& certificate) override;
 
     // The state fields, in this order; public so the window's Debug view and the tests
     // can read them.
@@ -133,12 +156,40 @@ private:
     void Owe(CRequestInFlight request);
     // Releases the socket without any event and forgets what belonged to it.
     void ReleaseSocket();
-    // A request that can get no reply any more: the gate opens again.
-    void EndRequest();
+    // A request that can get no reply any more: the gate opens again, and a batch under way
+    // ends for the reason given.
+    void EndRequest(CActivityReport::EState how);
+    // The deadline of the oldest request owed: armed for it, or stopped when none is owed.
+    void ArmDeadline();
+    void OnDeadline();
+    // The oldest request owed has waited kAnswerTimeoutMs: its connection ends.
+    void OnRequestUnanswered(CRequestInFlight request, std::int64_t waitedMs);
     // The proxy connection's request still awaits its response.
     bool ProxyRequestOpen() const;
     void ShowBox(const std::string& text, const std::string& title, EMessageIcon icon);
     int LinkCount() const;
+    // The peer closed the direct connection (or the attempt's session).
+    void OnDirectClosed(int error);
+    // "Es konnte keine Verbindung hergestellt werden [Code: n]" with its line break, and the
+    // hint a timeout adds to a failure's text.
+    static std::string NoConnectionText(int error);
+    static std::string WithTimeoutHint(std::string text, int error, bool proxy);
+
+    // TLS and the ends of a direct attempt (ServerConnectionTls.cpp).
+    // The port the walk is trying now.
+    int WalkedPort() const { return m_iPort + m_iPortOffset; }
+    // Starts the attempt's connect on `port`, in TLS when the attempt is.
+    void ConnectDirect(int port);
+    // A port of the walk failed with `error`; a TLS failure is kept for the final message.
+    void NoteWalkFailure(int error);
+    // No port of the walk led to a connection: the box that says what failed.
+    std::string WalkFailureText(int lastError) const;
+    // The first bytes of a plain direct connection awaiting its login are a TLS record: the
+    // server speaks TLS. The attempt ends with a box that says so.
+    bool EndIfTlsServer(const char* data, std::size_t size);
+    // The login went out and the server closed the connection without a byte in answer.
+    bool LoginUnanswered() const;
+    void AskAboutCertificate(const CPeerCertificate& certificate, const std::string& trusted);
 
     // Replies (ServerConnectionReplies.cpp).
     // Takes the complete replies out of the framer and handles them in order, also those
@@ -156,6 +207,21 @@ private:
     // The answer to a GET, REGET or STATUS of a batch: its link updated, the next request.
     void BatchReplyStep(const std::string& text, const CReplyFacts& facts,
                         const CRequestInFlight& request);
+
+    // The batches' progress (ServerConnectionBatches.cpp).
+    // A batch begins over the links it will send requests for.
+    void BeginBatch(CActivityReport::EWork work);
+    // One link of the batch is done; the window hears of it now and then.
+    void BatchStepDone(bool reported);
+    // The batch ends: the gate opens and the window hears how. Nothing when none runs.
+    void EndBatch(CActivityReport::EState how, CActivityReport report = CActivityReport());
+    // Submission: links appended since the batch counted them join its total.
+    void CountAppendedLinks();
+    // A report of the running batch as it stands.
+    CActivityReport BatchReport(CActivityReport::EState state) const;
+    void Report(const CActivityReport& report);
+    // What DumpMode adds below the batch state.
+    std::string DumpRequest() const;
     // Writes the server's report into the link and tells the window, which also hears of a
     // link that the report finishes.
     void ApplyReport(CLink& link, int id, int size, std::string status, std::string error);
@@ -165,6 +231,11 @@ private:
     std::string WordAt(const std::string& reply, int index);
 
     ISocketFactory& m_factory;
+    IClock& m_clock;
+    // Runs out when the oldest request owed may have waited kAnswerTimeoutMs. Armed when a
+    // request is owed and it is not, and looked at only then: an answer costs no timer call.
+    std::unique_ptr<ITimer> m_deadline;
+    bool m_bDeadlineArmed = false;
     std::unique_ptr<ISocket> m_pSocket;
     ESocket m_eSocket = ESocket::None;
     // Bumped whenever the socket goes: a reply names the socket it came on, and a request the
@@ -183,9 +254,26 @@ private:
     std::deque<CRequestInFlight> m_owed;
     // Bumped by ResetBatch: the list the requests are made for.
     unsigned m_uListGeneration = 0;
+    // The job whose STATUS the request sent last on the current socket asked for.
+    std::optional<int> m_lastStatusJob;
+    // The batch under way, as the window hears of it: active exactly while m_bTransmitting.
+    struct CBatchRun {
+        bool m_bActive = false;
+        CActivityReport::EWork m_eWork = CActivityReport::EWork::Submission;
+        int m_iDone = 0;
+        int m_iTotal = 0;
+        int m_iUnreported = 0;
+        // Submission: the links below this position are counted in m_iTotal (links appended
+        // meanwhile are reached by the batch too).
+        std::size_t m_nCounted = 0;
+        std::int64_t m_llReportedAtMs = 0;
+    };
+    CBatchRun m_run;
     std::string m_strHost;
     int m_iPort = 0;
     int m_iPortOffset = 0;
+    // The port the direct connection stands on (the walk's offset is reset once it does).
+    int m_iPortReached = 0;
     // Set while replies are handled, so bytes arriving from inside a modal box queue up.
     bool m_bInReceive = false;
     // Word buffer reused for every reply.
@@ -199,4 +287,25 @@ private:
         CRequestInFlight m_request;
     };
     CPasswordWait m_passwordWait;
+    // The TLS of the direct attempt under way: whether it uses TLS, and the first TLS failure
+    // met on the walk (a port that took the connection but not the handshake), which tells
+    // the user more than the refusals of the ports after it.
+    struct CTlsAttempt {
+        bool m_bOn = false;
+        int m_iFailure = 0;
+        int m_iFailurePort = 0;
+        std::string m_strFailureText;
+    };
+    CTlsAttempt m_tls;
+    // The certificate put to the user: the question's number, the port and fingerprint it is
+    // for, and whether the server closed the session while the user decided.
+    struct CCertificateWait {
+        bool m_bActive = false;
+        unsigned m_uQuestion = 0;
+        int m_iPort = 0;
+        std::string m_strSha256;
+        bool m_bSessionLost = false;
+    };
+    CCertificateWait m_certificateWait;
+    unsigned m_uQuestionSerial = 0;
 };

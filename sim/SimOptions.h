@@ -29,9 +29,18 @@ struct CSimOptions {
     int m_iCloseAfter = 0;                   // 0: never
     std::vector<std::string> m_vGarbageFor;  // command words, or "ALL"
     std::vector<std::string> m_vSilentFor;   // command words, or "ALL"
+    // REGET restarts a job under a new ID, and STATUS names another job's ID than the one
+    // asked for (kOtherIdOffset above it).
+    bool m_bOtherIds = false;
+    static constexpr int kOtherIdOffset = 1000;
 
     int m_iMaxClients = 512;
     bool m_bVerbose = false;
+
+    // TLS on the server port (both or neither): the certificate chain and its key, PEM.
+    std::string m_strTlsCert;
+    std::string m_strTlsKey;
+    bool Tls() const { return !m_strTlsCert.empty(); }
 
     // Whether a reply to this command word is replaced by garbage or left out.
     bool GarbageFor(const std::string& word) const;
