@@ -109,6 +109,7 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
     RouteDesktopCommands();
     RouteFolderCommands();
     RouteTrayCommands();
+    RouteListViewCommands();
 }
 
 void CMainDialog::RouteWindowCommands() {
@@ -169,6 +170,7 @@ bool CMainDialog::OnInitDialog() {
     // The columns keep their shares of the list's width as the window grows, until the user
     // drags one.
     m_listCtrl->FollowWidth(&CMainDialog::ListColumnWidths);
+    SetUpListView();
 
     if (m_strStartDir.empty()) {
         m_strStartDir = CurrentDirectory();

@@ -29,6 +29,7 @@
 #include "model/JournalFile.h"
 #include "model/Link.h"
 #include "model/LinkFile.h"
+#include "model/LinkRemoval.h"
 #include "model/Stores.h"
 #include "net/Clock.h"
 #include "net/ConnectionHost.h"
@@ -52,6 +53,7 @@ class IFileDialogService;
 class INotifier;
 class IPasswordStore;
 class QMenu;
+class QMimeData;
 class QPoint;
 class QPushButton;
 class QTimer;
@@ -120,11 +122,41 @@ public:
     void OnTimer(unsigned id);
     CClipboardWatcher& ClipboardWatcher() { return *m_clipboard; }
 
-    // The list's context menu (MainDialogListMenu.cpp): a right click on a row, and its two
-    // commands; both act on the link at the selection mark.
+    // The list's context menu (MainDialogListMenu.cpp): a right click on a row, and its
+    // commands; "Update" and "Reget" act on the link at the selection mark, the removal and
+    // the copy on every selected row.
     void OnListRightClick(int row, const QPoint& clientPos);
     void OnUpdateLink();
     void OnReget();
+    // "Aus Liste entfernen" and Del: the selected links leave the list (after a question
+    // when there are several); the server keeps their jobs.
+    void OnRemoveSelected();
+    // "Datei" > "Fertige entfernen": the links finished without error leave the list.
+    void OnRemoveFinished();
+    // "Copy Url to Clipboard" and Ctrl+C: the selected links' URLs, one a line, in the
+    // order shown. The clipboard capture does not take this copy in.
+    void OnCopyUrls();
+    // Removes the links at these indexes (ascending) from the list: rows, batches, the
+    // stores' journal. False when the indexes do not fit the list.
+    bool RemoveLinks(const CRemovedLinks& removed);
+    // The link indexes of the selected rows, ascending.
+    CRemovedLinks SelectedLinks() const;
+
+    // Links dropped or pasted (MainDialogDrop.cpp): every line of the text with the link
+    // prefix becomes a link, by the rule of the link-file import, and the submission batch
+    // is asked to start; a dropped file is imported as "Importieren" > "Link - File" does.
+    void OnListDrop(const QMimeData& data);
+    // Ctrl+V in the list.
+    void OnPaste();
+    void TakeLinkText(std::string text);
+
+    // The view of the list (MainDialogListView.cpp): the filter line and the status choice
+    // pick the rows shown, a click on a column's heading sorts by it (ascending, descending,
+    // then the list's own order); the counts in the status line.
+    CLinkListModel& ListModel() { return *m_listModel; }
+    void OnHeaderClicked(int column);
+    // The status line's notice of the last drop, paste or removal.
+    std::string NoticeText() const;
 
     // The connection (MainDialogConnection.cpp).
     // Hands the request to the connection when logged in or in proxy mode; false (nothing
@@ -307,6 +339,8 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void OnClose() override;
+    // Escape and Enter typed in the filter line stay there.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The window's end keeps its size and place for the next start.
     void hideEvent(QHideEvent* event) override;
 
@@ -335,6 +369,13 @@ private:
     void RouteDesktopCommands();     // MainDialogDesktop.cpp
     void RouteFolderCommands();      // MainDialogFolders.cpp
     void RouteTrayCommands();        // MainDialogTray.cpp
+    void RouteListViewCommands();    // MainDialogListView.cpp
+    // The filter line, the status choice, the headings and the counts, once the window is
+    // built.
+    void SetUpListView();
+    void ApplyListQuery();
+    void ShowCounts();
+    void SetNotice(const std::string& text);
     void OnAbout();
     void OnNoAction();
 
@@ -396,6 +437,13 @@ private:
     // A failure is told to the user.
     void ExportToFile(const CFileDialogResult& chosen, EExportSelection which,
                       EExportFormat format);
+    // Reads the chosen link file and appends its links (the question on the directory
+    // first); a failure is told to the user.
+    void ImportLinkFile(const CFileDialogResult& chosen);
+    // Makes the links of a link file's bytes on a worker, with the progress shown; false
+    // when the window ended meanwhile. `others`: the lines that were not URLs and not empty.
+    bool MakeLinksOf(std::string bytes, const CNewLinkOptions& options, CLinkArray& links,
+                     std::size_t& others);
 
     IFileDialogService& m_fileDialogs;
     std::unique_ptr<CPasswordKeeper> m_passwordKeeper;
@@ -407,6 +455,8 @@ private:
     std::unique_ptr<CAutoUpdate> m_autoUpdate;
     std::unique_ptr<CReconnect> m_reconnect;
     std::unique_ptr<CFinishNotices> m_finishNotices;
+    QTimer* m_countsTimer = nullptr;  // coalesces the counts' updates; a child of the window
+    std::string m_strNotice;
     ELife m_eLife = ELife::kStarting;
     CStatusLine m_statusLine;
     QString m_strWindowTitle;

@@ -56,9 +56,11 @@ bool CMainDialog::LoadStores() {
                           journal.m_eState == CJournalFile::CLoad::kReplayed ||
                           journal.m_eState == CJournalFile::CLoad::kDamaged;
     if (listRead) {
+        m_listModel->BeforeLinksGo();
         m_links = std::move(loaded);
         ++m_iListGeneration;
         m_listModel->RowsLoaded();
+        ShowCounts();
     }
     m_saver->Start(std::make_unique<CFileSaveTarget>(linksPath, journalPath, journal.m_start),
                    journal.m_start, links.m_identity.m_nSize);
@@ -271,9 +273,12 @@ void CMainDialog::ResetList() {
                    MB_YESNO) != IDYES) {
         return;
     }
+    // The filter's threads read the links: they stop before any link goes.
+    m_listModel->BeforeLinksGo();
     m_links.clear();
     ++m_iListGeneration;
     m_listModel->AllRowsRemoved();
+    ShowCounts();
     // The batch positions pointed into the old list.
     m_connection.ResetBatch(0);
     if (Journaling()) {

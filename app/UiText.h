@@ -18,6 +18,9 @@ std::string Format(const char* utf8, const std::string& a, const std::string& b 
 std::string Number(std::size_t n);
 // A count as a German text reads it, thousands set apart by dots: "40.000".
 std::string Grouped(long long n);
+// A size as a reader takes it in: "512 B", "1,9 MB", "250 kB" (kB, MB, GB, TB of 1000 each,
+// a decimal comma below 100).
+std::string ReadableSize(long long bytes);
 // Which store failed to be saved and why; the write went to a temporary file, so the old
 // file is whole.
 std::string SaveFailure(const CSaveResult& failure);

@@ -241,8 +241,8 @@ bool LinksToBytes(const CLinkArray& links, std::string& bytes) {
     // One pass to size the buffer saves the copies of its regrowth.
     std::size_t size = 6;
     for (const auto& link : links) {
-        size += 11 + 24 + 4 + 5 * 7 + link->m_strDownloadDir.size() + link->m_strError.size() +
-                link->m_strFileName.size() + link->m_strStatus.size() + link->m_strURL.size();
+        size += 11 + 24 + 4 + 5 * 7 + link->DownloadDir().size() + link->Error().size() +
+                link->FileName().size() + link->Status().size() + link->URL().size();
     }
     bytes.reserve(size);
     bool formatFailed = false;

@@ -84,6 +84,26 @@ void CServerConnection::ResetBatch(int) {
     m_passwordWait.m_strCommand.clear();
 }
 
+namespace {
+
+// A request that names a link by its place follows the link, or notes that it went.
+void MoveRequest(CRequestInFlight& request, const CRemovedLinks& removed) {
+    if (!request.IsBatchRequest() || request.m_iLink < 0) return;
+    if (!request.m_bLinkGone && WasRemoved(request.m_iLink, removed)) request.m_bLinkGone = true;
+    request.m_iLink = PositionAfterRemoval(request.m_iLink, removed);
+}
+
+}  // namespace
+
+void CServerConnection::LinksRemoved(const CRemovedLinks& removed) {
+    if (removed.empty()) return;
+    m_iActual = PositionAfterRemoval(m_iActual, removed);
+    m_iUpdate = PositionAfterRemoval(m_iUpdate, removed);
+    for (CRequestInFlight& request : m_owed) MoveRequest(request, removed);
+    MoveRequest(m_pendingRequest, removed);
+    MoveRequest(m_passwordWait.m_request, removed);
+}
+
 bool CServerConnection::OpenConnection() {
     if (m_pMainDialog == nullptr) return false;
     CData& data = m_pMainDialog->Data();

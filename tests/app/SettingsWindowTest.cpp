@@ -160,11 +160,11 @@ TEST_F(SettingsWindowTest, NewDownloadOptionsGoToNewLinksOnly) {
         w.AddLink("http://a.example/neu.zip");
         const CLink& before = *w.m_links[0];
         const CLink& after = *w.m_links[1];
-        EXPECT_EQ(before.m_strDownloadDir, "");
+        EXPECT_EQ(before.DownloadDir(), "");
         EXPECT_EQ(before.m_iPriority, 5);
         EXPECT_EQ(before.m_iTries, 6);
         EXPECT_EQ(before.m_iDownloads, 3);
-        EXPECT_EQ(after.m_strDownloadDir, "neu");
+        EXPECT_EQ(after.DownloadDir(), "neu");
         EXPECT_EQ(after.m_iPriority, 1);
         EXPECT_EQ(after.m_iTries, 100);
         EXPECT_EQ(after.m_iDownloads, 9);

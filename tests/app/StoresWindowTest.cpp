@@ -61,9 +61,9 @@ TEST_F(WindowTest, LoadedLinksTakeRowsByTheirIndexAndAreWrittenBackUnchanged) {
         Run([&](CMainDialog& w) {
             ASSERT_EQ(w.m_links.size(), 3u) << c.name;
             ASSERT_EQ(w.m_listCtrl->model()->rowCount(), 3) << c.name;
-            const char* rows[3][4] = {{"eins.zip", "0", "local", ""},
-                                      {"zwei.iso", "512", "finished", "no error"},
-                                      {"", "-1", "downloading", "timeout"}};
+            const char* rows[3][4] = {{"eins.zip", "0 B", "local", ""},
+                                      {"zwei.iso", "512 B", "finished", "no error"},
+                                      {"", "-1 B", "downloading", "timeout"}};
             for (int r = 0; r < 3; ++r) {
                 EXPECT_EQ(w.m_links[static_cast<std::size_t>(r)]->m_iListID, r) << c.name;
                 for (int col = 0; col < 4; ++col) {
@@ -86,7 +86,7 @@ TEST_F(WindowTest, UpdateListEntryRewritesTheValueCellsAndSavesSoon) {
         link->SetState(5, 4096, "finished", "no error");
         EXPECT_TRUE(w.UpdateListEntry(link));
         EXPECT_EQ(Cell(w, 0, 0), QStringLiteral("eins.zip"));
-        EXPECT_EQ(Cell(w, 0, 1), QStringLiteral("4096"));
+        EXPECT_EQ(Cell(w, 0, 1), QStringLiteral("4,1 kB"));
         EXPECT_EQ(Cell(w, 0, 2), QStringLiteral("finished"));
         EXPECT_EQ(Cell(w, 0, 3), QStringLiteral("no error"));
         // Saved while the window stays open: into the journal, links.dat as it was.
@@ -370,7 +370,7 @@ TEST_F(WindowTest, SigtermEndsTheProgramAndSavesTheStores) {
     const CLoadResult r = LoadLinks(QFile::encodeName(PathOf("links.dat")).toStdString(), saved);
     EXPECT_EQ(r.m_eState, CLoadResult::kOk);
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0]->m_strURL, "http://x.example/a.bin");
+    EXPECT_EQ(saved[0]->URL(), "http://x.example/a.bin");
     EXPECT_EQ(Read("data.ini").size(), 49u);
 }
 

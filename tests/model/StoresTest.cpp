@@ -138,11 +138,11 @@ TEST_F(StoresTest, ThreeLinksLoadInFileOrderAndSaveByteForByte) {
     const CLoadResult r = LoadLinks(Path(kLinksFileName), links);
     ASSERT_EQ(r.m_eState, CLoadResult::kOk);
     ASSERT_EQ(links.size(), 3u);
-    EXPECT_EQ(links[0]->m_strFileName, "a.zip");
-    EXPECT_EQ(links[1]->m_strFileName, "\xE4pfel.iso");
+    EXPECT_EQ(links[0]->FileName(), "a.zip");
+    EXPECT_EQ(links[1]->FileName(), "\xE4pfel.iso");
     EXPECT_EQ(links[1]->m_iSize, 123456);
-    EXPECT_EQ(links[2]->m_strFileName, "");
-    EXPECT_EQ(links[2]->m_strError, "Fehler \x80");
+    EXPECT_EQ(links[2]->FileName(), "");
+    EXPECT_EQ(links[2]->Error(), "Fehler \x80");
     EXPECT_EQ(links[2]->m_iReget, 1);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(links[i]->m_iListID, i);
 
@@ -205,7 +205,7 @@ TEST_F(StoresTest, EveryTruncationKeepsWhatWasWholeAndMovesTheFileAside) {
             std::count_if(ends.begin(), ends.end(), [&](std::size_t e) { return e <= cut; });
         ASSERT_EQ(links.size(), whole);
         EXPECT_EQ(r.m_parse.m_nKept, whole);
-        for (std::size_t i = 0; i < whole; ++i) EXPECT_EQ(links[i]->m_strURL, all[i]->m_strURL);
+        for (std::size_t i = 0; i < whole; ++i) EXPECT_EQ(links[i]->URL(), all[i]->URL());
         ASSERT_FALSE(r.m_strDamagedPath.empty()) << r.m_strError;
         EXPECT_EQ(access(path.c_str(), F_OK), -1);
         EXPECT_EQ(ReadFile(r.m_strDamagedPath), full.substr(0, cut));
