@@ -278,6 +278,9 @@ private:
     void WirePasswordKeeper();
     void OnPasswordReady();
     void OnPasswordStoreFailed(const std::string& reason, bool removing);
+    // The password of an old data.ini is in the keyring: the copy of that file moved aside
+    // (damaged) loses its password field.
+    void OnFilePasswordStored();
     // Starts the stored program; when that fails, offers the standard one in a terminal.
     void StartProgram(const std::string& commandLine, const char* standard);
     void SetUpClipboardCapture();
@@ -307,6 +310,8 @@ private:
     std::unique_ptr<CFinishNotices> m_finishNotices;
     ELife m_eLife = ELife::kStarting;
     bool m_bSaveFailureShown = false;  // one box per run of failed background saves
+    // A damaged old data.ini moved aside with the password in clear (empty: none).
+    std::string m_strPasswordAside;
     // A save serialises the links in slices between events. Links are only appended, or
     // all removed at once: a reset (counted in m_iListGeneration) makes the slices start
     // anew; links appended meanwhile go into the next save.

@@ -39,6 +39,9 @@ bool CMainDialog::LoadStores() {
     const bool passwordInFile =
         (settings.m_eState == CLoadResult::kOk || settings.m_eState == CLoadResult::kDamaged) &&
         settings.m_bPasswordInFile;
+    // A damaged one was moved aside with the password in it: it comes out of that file once
+    // the password store holds it (OnFilePasswordStored).
+    m_strPasswordAside = passwordInFile ? settings.m_strDamagedPath : std::string();
     m_passwordKeeper->SettingsLoaded(passwordInFile);
     if (passwordInFile) {
         m_saver->SettingsChanged();
@@ -156,6 +159,11 @@ void CMainDialog::ReportLoad(const CLoadResult& settings, const CLoadResult& lin
             return;
         }
         part += AsideText(aside, asideError);
+        if (!isLinks && r.m_bPasswordInFile && !aside.empty()) {
+            part += Text(
+                "\nSobald der Schlüsselbund das Passwort daraus aufgenommen hat, wird es aus der "
+                "beiseitegelegten Datei entfernt.");
+        }
         if (!report.empty()) {
             report += "\n\n";
         }
@@ -264,6 +272,24 @@ void CMainDialog::OnBackgroundSaveFailed(const CSaveResult& failure) {
     MessageBox(
         UiText::SaveFailure(failure) + Text(" Beim nächsten Speichern wird es erneut versucht."),
         "Error", MB_OK | MB_ICONERROR);
+}
+
+void CMainDialog::OnFilePasswordStored() {
+    if (m_strPasswordAside.empty()) {
+        return;
+    }
+    const std::string aside = std::move(m_strPasswordAside);
+    m_strPasswordAside.clear();
+    bool blanked = false;
+    const CSaveResult r = BlankPasswordField(aside, blanked);
+    if (!r.m_bOk && !blanked) {
+        MessageBox(
+            Format("Das Passwort konnte nicht aus der beiseitegelegten Datei „%s“ entfernt "
+                   "werden (%s).\nEs ist im Schlüsselbund gespeichert; die Datei ist nur für "
+                   "Sie lesbar. Löschen Sie sie, sobald Sie sie nicht mehr brauchen.",
+                   UiText::PathText(aside), Text(r.m_strError.c_str())),
+            "Error", MB_OK | MB_ICONERROR);
+    }
 }
 
 void CMainDialog::ResetList() {

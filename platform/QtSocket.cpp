@@ -2,6 +2,7 @@
 // connect, send and receive through QSocketNotifier, every result delivered from the loop.
 #include "platform/QtSocket.h"
 
+#include "model/Wipe.h"
 #include "platform/Win1252.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,8 @@ int WriteQueued(int fd, std::string& queue) {
         const ssize_t sent = ::send(fd, queue.data(), queue.size(), MSG_NOSIGNAL);
         if (sent >= 0) {
             queue.erase(0, static_cast<std::size_t>(sent));
+            // A login went through here: nothing sent stays behind in the buffer.
+            if (queue.empty()) WipeString(queue);
             continue;
         }
         if (errno == EINTR) continue;
@@ -247,7 +250,8 @@ bool CQtSocket::Send(const std::string& bytes) {
         return false;
     }
     const bool idle = m_strQueue.empty();
-    m_strQueue += bytes;
+    // Grown without leaving the bytes queued so far in a freed buffer.
+    AppendSecret(m_strQueue, bytes);
     if (!idle) return true;  // the write notifier is already waiting for room
     const int error = WriteQueued(m_fd, m_strQueue);
     if (error == 0) {
@@ -259,7 +263,7 @@ bool CQtSocket::Send(const std::string& bytes) {
     const int attempt = m_iAttempt;
     ReleaseDescriptor();
     m_state = EState::Idle;
-    m_strQueue.clear();
+    WipeString(m_strQueue);
     if (m_bDelivering) {
         m_iPendingClose = error;
     } else {
@@ -282,7 +286,7 @@ void CQtSocket::FlushQueue() {
 void CQtSocket::BreakConnection(int error) {
     ReleaseDescriptor();
     m_state = EState::Idle;
-    m_strQueue.clear();
+    WipeString(m_strQueue);
     if (m_bDelivering) {
         // Reported once the data handler has returned, so events never nest.
         m_iPendingClose = error;
@@ -304,7 +308,7 @@ void CQtSocket::Close() {
     ReleaseDescriptor();
     RenewContext();
     m_state = EState::Idle;
-    m_strQueue.clear();
+    WipeString(m_strQueue);
     m_addresses.clear();
     m_bDelivering = false;
     m_iPendingClose = -1;

@@ -344,6 +344,41 @@ TEST_F(WindowTest, ClearPasswordInAnOldDataIniMovesToThePasswordStore) {
     EXPECT_EQ(Read("data.ini"), DefaultSettingsBytes());
 }
 
+// A damaged old data.ini goes aside with its password in clear: once the keyring holds the
+// password, the file kept aside loses it (the bytes around it stay); a keyring that refuses
+// leaves it there, since the file is then the only place it is kept.
+TEST_F(WindowTest, DamagedOldDataIniAsideLosesThePasswordOnceTheKeyringHasIt) {
+    const std::string old = OldSettingsBytes(Settings("kavex.example", "anna"), "geheim");
+    // Cut in the middle of the server name: fields 1 to 4 whole, the password among them.
+    const std::string damaged = old.substr(0, 1 + 4 + 1 + 6 + 2 + 3);
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "the keyring refuses" : "the keyring takes it");
+        for (const QString& f : QDir(m_dir.path()).entryList(QDir::Files)) {
+            QFile::remove(QDir(m_dir.path()).filePath(f));
+        }
+        m_boxes.Clear();
+        m_passwords = CFakePasswordStore();
+        m_passwords.m_bRefuse = refuse;
+        Write("data.ini", damaged);
+        Run([&](CMainDialog& w) {
+            EXPECT_EQ(w.m_data.m_strPassword, "geheim");
+            RunFor(50);
+            w.close();
+        });
+        const QStringList aside =
+            QDir(m_dir.path()).entryList({QStringLiteral("data.ini.damaged-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        const std::string kept = Read(aside[0].toLocal8Bit().constData());
+        const std::string blank = damaged.substr(0, 5) + std::string(1, '\0') + damaged.substr(12);
+        EXPECT_EQ(kept, refuse ? damaged : blank);
+        ASSERT_FALSE(m_boxes.Boxes().empty());
+        EXPECT_NE(m_boxes.Boxes()[0].m_strText.find("aus der beiseitegelegten Datei entfernt"),
+                  std::string::npos)
+            << m_boxes.Boxes()[0].m_strText;
+        EXPECT_EQ(Read("data.ini").find("geheim"), std::string::npos);
+    }
+}
+
 TEST_F(WindowTest, PasswordFromTheStoreFillsAnEmptyPassword) {
     m_passwords.m_kept["@127.0.0.1:5560"] = "aus dem Schluesselbund";
     Run([&](CMainDialog& w) {
