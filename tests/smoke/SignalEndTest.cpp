@@ -1,7 +1,8 @@
 // The real client under Xvfb (xcb) ended by a signal while a box is open: the start-up box
 // about a damaged store, the "reset Liste " question. The process ends soon, with the stores
 // as they were before the box; a signal whose save fails ends with a nonzero status.
-// Runs on a virtual display of its own (tests/support/with_xvfb.sh, see CMakeLists.txt); KAVEX_CLIENT names the client binary.
+// Runs on a virtual display of its own (tests/support/with_xvfb.sh, see CMakeLists.txt);
+// KAVEX_CLIENT names the client binary.
 #include <QPushButton>
 
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -107,12 +109,13 @@ protected:
     // Starts the client in the start folder, on xcb; `fileSizeLimit` >= 0 limits the size
     // of what it may write. Its stderr comes through a pipe, which no file-size limit
     // applies to.
-    void StartClient(long fileSizeLimit = -1) {
+    void StartClient(long fileSizeLimit = -1, bool coreFilesAllowed = false) {
         ASSERT_TRUE(m_client.Start(m_program, {.m_strPlatform = "xcb",
                                                .m_args = {},
                                                .m_eErrors = EClientErrors::kPipe,
                                                .m_lFileSizeLimit = fileSizeLimit,
-                                               .m_workingFolder = Start()}));
+                                               .m_workingFolder = Start(),
+                                               .m_bCoreFilesAllowed = coreFilesAllowed}));
     }
 
     // What the client wrote to stderr, once it has ended.
@@ -176,6 +179,24 @@ TEST_F(SignalEndTest, DuringTheDamagedStoreBoxAtStart) {
         EXPECT_EQ(ReadFile(entry.path()), damagedSettings);
     }
     EXPECT_EQ(asides, 1);
+}
+
+// The password lives in the client's memory: it writes no core file and no other process of
+// the user may read it. Seen from outside in the limits of the running client; that it is not
+// dumpable, which root cannot see from outside, ProcessProtectionTest checks from inside.
+TEST_F(SignalEndTest, TheRunningClientWritesNoCoreFile) {
+    // Started with core files allowed (as far as the hard limit lets), as a desktop may.
+    StartClient(-1, true);
+    ASSERT_FALSE(WaitForWindow("Kavex Client").empty());
+    const std::string limits =
+        ReadFile(fs::path("/proc") / std::to_string(m_client.Pid()) / "limits");
+    const std::size_t line = limits.find("Max core file size");
+    ASSERT_NE(line, std::string::npos) << limits;
+    std::istringstream fields(limits.substr(line + std::string("Max core file size").size()));
+    std::string soft;
+    fields >> soft;
+    EXPECT_EQ(soft, "0") << limits.substr(line, limits.find('\n', line) - line);
+    EXPECT_EQ(EndWith(SIGTERM), 0);
 }
 
 struct CQuestionCase {

@@ -23,6 +23,8 @@ struct CClientStart {
     EClientErrors m_eErrors = EClientErrors::kDiscard;
     long m_lFileSizeLimit = -1;             // RLIMIT_FSIZE of the client; -1: none
     std::filesystem::path m_workingFolder;  // empty: the test's own
+    // The soft core file limit raised to the hard one, as a desktop may start programs.
+    bool m_bCoreFilesAllowed = false;
 };
 
 class CClientProcess {
@@ -51,6 +53,9 @@ public:
     int End(int signalNumber);
     // What the client wrote to its stderr pipe, read up to its end (once it has ended).
     std::string Errors();
+
+    // The client's process id while it runs (-1 before a start).
+    pid_t Pid() const { return m_pid; }
 
     // Kills (SIGKILL) and reaps the client if it still runs, and closes the stderr pipe.
     void Stop();
