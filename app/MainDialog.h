@@ -262,8 +262,9 @@ private:
     bool SaveAndEnd(int result);
     // Closes the connection without a word and ends the modal run.
     void EndWindow(int result);
-    // Serialises and writes both stores now, waiting for a save in flight first.
-    CSaveResult FlushStores();
+    // Serialises and writes both stores now, waiting for a save in flight first; `report`
+    // gets every failure and what is lost with them.
+    CSaveResult FlushStores(CSaveScheduler::CFlushReport* report = nullptr);
     void ReportLoad(const CLoadResult& settings, const CLoadResult& links,
                     const CJournalFile::CLoad& journal);
     std::string JournalReport(const CJournalFile::CLoad& journal) const;
@@ -273,6 +274,10 @@ private:
     void JournalAppended(std::size_t first);
     void JournalChanged(const CLink& link);
     void OnBackgroundSaveFailed(const CSaveResult& failure);
+    void OnSavedAgain(bool settings, bool list);
+    // The status line: the state, and the save's word while it is in trouble or just out.
+    std::string StatusLine() const;
+    void ShowStatusLine();
     // The password's way between the record, the keyring and a login that waits for it
     // (MainDialogSettings.cpp, with the settings commands).
     void WirePasswordKeeper();
@@ -309,7 +314,15 @@ private:
     std::unique_ptr<CAutoUpdate> m_autoUpdate;
     std::unique_ptr<CFinishNotices> m_finishNotices;
     ELife m_eLife = ELife::kStarting;
-    bool m_bSaveFailureShown = false;  // one box per run of failed background saves
+    // The background save's troubles as the window shows them: one box per run of failures
+    // (from the first failure until every file is written again), and the status line's word.
+    struct CSaveTrouble {
+        bool m_bBoxShown = false;  // this run's box has been shown
+        bool m_bBoxOpen = false;   // and is still open (a run may end and begin meanwhile)
+        std::string m_strNotice;   // after the status text; empty: none
+        unsigned m_uNotice = 0;    // counts notices, so a late clearing spares a newer one
+    };
+    CSaveTrouble m_saveTrouble;
     // A damaged old data.ini moved aside with the password in clear (empty: none).
     std::string m_strPasswordAside;
     // A save serialises the links in slices between events. Links are only appended, or

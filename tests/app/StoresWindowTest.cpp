@@ -328,6 +328,66 @@ TEST_F(WindowTest, FailedSaveAtCloseSaysWhichFileAndWhyAndMayKeepTheWindowOpen) 
     EXPECT_TRUE(QFile::exists(QDir(start).filePath(QStringLiteral("links.dat"))));
 }
 
+// The start folder is gone for what would be a minute of tries (the wait between them made
+// short) while links keep coming: one box, even while it is still open and the tries go on;
+// the status line says that the save is retried, and, once the folder is back, that the list
+// is saved again, with every link on disk.
+TEST_F(WindowTest, AFailingSaveShowsOneBoxAndTheStatusLineSaysWhenItIsSavedAgain) {
+    QTemporaryDir parent;
+    const QString start = QDir(parent.path()).filePath(QStringLiteral("start"));
+    ASSERT_TRUE(QDir().mkdir(start));
+    CMainDialog w(m_boxes, m_files, m_passwords);
+    const std::string startDir = QFile::encodeName(start).toStdString();
+    w.SetStartDir(startDir);
+    int added = 0;
+    auto addLinksFor = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            w.AddLink("http://x.example/" + std::to_string(added++) + ".iso");
+            RunFor(10);
+        }
+    };
+    QString retrying;
+    // The box stays open while the tries go on.
+    m_boxes.WhileOpen([&] {
+        addLinksFor(30);
+        retrying = StatusLine(w);
+    });
+    RunActing(
+        w,
+        [&](CMainDialog&) {
+            w.Saver().SetIntervals(5, 20);
+            w.Saver().SetRetryGap(40);
+            ASSERT_TRUE(QDir(start).removeRecursively());
+            addLinksFor(10);
+            ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+            addLinksFor(20);
+            EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+            const CMessageBoxRequest& box = m_boxes.Boxes()[0];
+            EXPECT_EQ(box.m_strTitle, "Error");
+            EXPECT_NE(box.m_strText.find("konnte nicht gespeichert werden"), std::string::npos)
+                << box.m_strText;
+            EXPECT_NE(box.m_strText.find("erneut versucht"), std::string::npos) << box.m_strText;
+            EXPECT_TRUE(retrying.contains(QStringLiteral("wird erneut versucht")))
+                << retrying.toStdString();
+            EXPECT_TRUE(
+                StatusLine(w).startsWith(QStringLiteral("Nicht verbunden – Nicht gespeichert")))
+                << StatusLine(w).toStdString();
+
+            // The folder is back: the next try writes everything, without a further change.
+            ASSERT_TRUE(QDir().mkdir(start));
+            EXPECT_TRUE(WaitFor([&] {
+                return StatusLine(w) ==
+                       QStringLiteral("Nicht verbunden – Die Liste ist wieder gespeichert.");
+            })) << StatusLine(w).toStdString();
+            EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+            CLinkArray onDisk;
+            std::string bytes = OnDisk(startDir);
+            ASSERT_TRUE(LinksFromBytes(bytes, onDisk).Complete());
+            EXPECT_EQ(onDisk.size(), static_cast<std::size_t>(added));
+        },
+        60000);
+}
+
 TEST_F(WindowTest, ClearPasswordInAnOldDataIniMovesToThePasswordStore) {
     // The record as an older program wrote it: an empty user name (one byte), then the
     // password as a length-prefixed string.

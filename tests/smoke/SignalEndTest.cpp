@@ -231,7 +231,12 @@ TEST_P(SignalEndQuestion, TheListStaysAsItWasBeforeTheQuestion) {
     EXPECT_EQ(ReadFile(Start() / "links.dat"), three);
     const std::string errors = Errors();
     if (c.exitStatus != 0) {
+        // Every store that could not be written is named, and what is lost with it.
         EXPECT_NE(errors.find("konnte nicht gespeichert werden"), std::string::npos) << errors;
+        for (const char* store : {"/data.ini“", "/links.dat“"}) {
+            EXPECT_NE(errors.find(store), std::string::npos) << store << " in: " << errors;
+        }
+        EXPECT_NE(errors.find("es geht nichts verloren"), std::string::npos) << errors;
     }
 }
 
