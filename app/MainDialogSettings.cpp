@@ -85,7 +85,7 @@ void CMainDialog::OnServerSettings() {
     // keyring may have brought it while the dialog was open.
     const bool edited = d.m_strPassword != shown;
     m_data.SetServer(d.m_strServer, d.m_iServerPort, d.m_strUser,
-                     edited ? d.m_strPassword : m_data.m_strPassword, d.m_bProxy != 0,
+                     edited ? d.m_strPassword : m_data.m_strPassword, d.m_bProxy,
                      d.m_strProxyServer, d.m_iProxyPort);
     if (edited) {
         m_passwordKeeper->PasswordSetByUser();

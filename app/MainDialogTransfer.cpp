@@ -17,6 +17,7 @@
 #include "app/MainDialogIds.h"
 #include "app/ProgressRunner.h"
 #include "app/UiText.h"
+#include "model/ChosenFile.h"
 #include "model/LinkFile.h"
 #include "net/CommandText.h"
 #include "platform/Win1252.h"
@@ -180,7 +181,7 @@ void CMainDialog::ExportToFile(const CFileDialogResult& chosen, EExportSelection
     std::size_t pos = 0;
     std::thread worker;
     std::atomic<bool> written{false};
-    CSaveResult result;
+    CChosenFileResult result;
 
     CProgressRunner runner(this, QStringLiteral("Exportieren"),
                            QString::fromUtf8("Die Links werden exportiert …"));
@@ -198,7 +199,7 @@ void CMainDialog::ExportToFile(const CFileDialogResult& chosen, EExportSelection
                 AppendExportTail(format, pieces.emplace_back());
                 // From here on only the worker touches the pieces.
                 worker = std::thread([&] {
-                    result = WriteFileAtomically(chosen.m_strNativePath, pieces);
+                    result = WriteChosenFile(chosen.m_strNativePath, pieces);
                     written = true;
                 });
             }
@@ -211,12 +212,24 @@ void CMainDialog::ExportToFile(const CFileDialogResult& chosen, EExportSelection
     if (!finished || IsEnding()) {
         return;
     }
-    if (!result.m_bOk) {
-        MessageBox(Format("Die Datei „%s“ konnte nicht geschrieben werden:\n%s\n\nEine bereits "
-                          "vorhandene Datei dieses Namens ist unverändert.",
-                          ChosenPathText(chosen), Text(result.m_strError.c_str())),
-                   "Error", MB_OK | MB_ICONERROR);
+    if (result.m_save.m_bOk) {
+        return;
     }
+    const std::string error = Text(result.m_save.m_strError.c_str());
+    if (result.m_bOldOverwritten) {
+        // Written in place (a hard link, or a folder that takes no new file): the old content
+        // is partly gone, and the user must not take the file for a whole export.
+        MessageBox(Format("Die Datei „%s“ konnte nicht vollständig geschrieben werden:\n%s\n\n"
+                          "Sie wurde an ihrem Platz überschrieben und ist jetzt unvollständig. "
+                          "Bitte die Ursache beheben und erneut exportieren.",
+                          ChosenPathText(chosen), error),
+                   "Error", MB_OK | MB_ICONERROR);
+        return;
+    }
+    MessageBox(Format("Die Datei „%s“ konnte nicht geschrieben werden:\n%s\n\nEine bereits "
+                      "vorhandene Datei dieses Namens ist unverändert.",
+                      ChosenPathText(chosen), error),
+               "Error", MB_OK | MB_ICONERROR);
 }
 
 void CMainDialog::OnImportLinkFile() {

@@ -1,5 +1,6 @@
 // "LGET": a recursive download request for the server. Built once by the main window and
-// filled by nothing but the user, so each showing keeps what was entered the last time.
+// filled by nothing but the user, so each showing keeps what was entered the last time, also
+// when that showing ended with Abbrechen.
 #pragma once
 
 #include <string>
@@ -32,6 +33,7 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange& dx) override;
-    // Builds m_strCommand and ends with OK; an empty URL is asked for and the dialog stays.
+    // Builds m_strCommand and ends with OK; an empty URL is asked for, and file types that
+    // would shift the command's fields are refused; the dialog then stays.
     void OnOK() override;
 };

@@ -2,9 +2,11 @@
 #include "dialogs/ServerSettingsDialog.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 
 #include "dialogs/SettingsHost.h"
 #include "model/Data.h"
+#include "net/HostName.h"
 #include "platform/DataExchange.h"
 
 CServerSettingsDialog::CServerSettingsDialog(IMessageBoxService& messageBoxes, QWidget* parent)
@@ -36,6 +38,27 @@ bool CServerSettingsDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     OnProxy();
     return true;
+}
+
+void CServerSettingsDialog::OnOK() {
+    if (!UpdateData(true)) return;
+    // Windows-1252: \x84 and \x93 are the German quotes.
+    if (!CheckHostField(kIdServer, m_strServer, "Der Name im Feld \x84Server:\x93")) return;
+    if (m_bProxy != 0 && !CheckHostField(kIdProxyServer, m_strProxyServer,
+                                         "Der Name im Feld \x84Server:\x93 des Proxys")) {
+        return;
+    }
+    EndDialog(IDOK);
+}
+
+bool CServerSettingsDialog::CheckHostField(int id, const std::string& name, const char* field) {
+    if (name.empty() || IsHostName(name)) return true;
+    MessageBox(HostNameRefusal(field, name, "die Eingabe"), "Error", MB_OK | MB_ICONERROR);
+    if (auto* edit = Item<QLineEdit>(id)) {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+    }
+    return false;
 }
 
 void CServerSettingsDialog::OnProxy() {

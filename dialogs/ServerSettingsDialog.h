@@ -43,4 +43,13 @@ protected:
     void DoDataExchange(CDataExchange& dx) override;
     // The base writes the members into the fields; then the proxy fields follow the box.
     bool OnInitDialog() override;
+    // Takes the fields over and ends with OK when every field passes and both names are
+    // host names or IP addresses (or empty). The proxy's name counts only while the box is
+    // ticked: an unticked box keeps whatever it held, as the field cannot be edited then.
+    void OnOK() override;
+
+private:
+    // False, with a box naming the field and the focus on it, when `name` is neither empty
+    // nor a host name or IP address.
+    bool CheckHostField(int id, const std::string& name, const char* field);
 };

@@ -4,7 +4,9 @@
 #include "platform/DataExchange.h"
 
 CStoreDialog::CStoreDialog(IMessageBoxService& messageBoxes, QWidget* parent)
-    : CDialog(kTemplateId, messageBoxes, parent) {}
+    : CDialog(kTemplateId, messageBoxes, parent) {
+    KeepFieldsOnCancel();
+}
 
 void CStoreDialog::DoDataExchange(CDataExchange& dx) {
     dx.Text(kIdCodeInfo, m_strCodeInfo);

@@ -1,5 +1,6 @@
 // "Store": the file name and code information of a STORE command. Built once by the main
-// window, so each showing keeps what was entered the last time.
+// window, so each showing keeps what was entered the last time, also when that showing ended
+// with Abbrechen.
 #pragma once
 
 #include <string>

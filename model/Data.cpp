@@ -13,13 +13,13 @@ CData::~CData() {
 }
 
 void CData::SetServer(std::string server, int port, std::string user, std::string password,
-                      bool proxy, const std::string& proxyServer, const int& proxyPort) {
+                      int proxy, const std::string& proxyServer, const int& proxyPort) {
     m_strServer = std::move(server);
     m_iServerPort = port;
     m_strUser = std::move(user);
     ReplaceSecret(m_strPassword, password);
     WipeString(password);
-    m_bProxy = proxy ? 1 : 0;
+    m_bProxy = proxy;
     m_strProxyServer = proxyServer;
     m_iProxyPort = proxyPort;
 }

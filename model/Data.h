@@ -15,7 +15,9 @@ public:
     CData(const CData&) = default;
     CData& operator=(const CData&) = default;
 
-    void SetServer(std::string server, int port, std::string user, std::string password, bool proxy,
+    // `proxy` is stored as given (nonzero: proxy mode), so a value read from data.ini and
+    // confirmed unchanged is written back as it was.
+    void SetServer(std::string server, int port, std::string user, std::string password, int proxy,
                    const std::string& proxyServer, const int& proxyPort);
     void GetServer(std::string& server, int& port, std::string& user, std::string& password,
                    int& proxy) const;

@@ -71,12 +71,17 @@ void AppendExportLinks(const CLinkArray& links, std::size_t from, std::size_t to
         if (!IsSelectedForExport(link, which)) continue;
         if (format == EExportFormat::kLinkFile) {
             out += link.m_strURL;
-        } else {
+        } else if (IsWebLink(link.m_strURL)) {
             out += "<a href=\"";
             AppendHtmlEscaped(link.m_strURL, out);
             out += "\">";
             AppendHtmlEscaped(link.m_strFileName, out);
             out += "</a><br>";
+        } else {
+            // Any other scheme (javascript:, data:, file:) would run or open something from
+            // the page: the URL is shown as text only.
+            AppendHtmlEscaped(link.m_strURL, out);
+            out += "<br>";
         }
         out += "\r\n";
     }
@@ -94,6 +99,11 @@ std::string ExportBytes(const CLinkArray& links, EExportSelection which, EExport
     return out;
 }
 
+bool IsWebLink(std::string_view url) {
+    return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://") ||
+           StartsWithNoCase(url, "ftp://");
+}
+
 bool HasLinkPrefix(std::string_view text) {
     return StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "ftp://");
 }
@@ -107,7 +117,8 @@ std::vector<std::string> UrlsOfLinkFile(std::string_view bytes) {
             lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data())
                           : bytes.size();
         std::string_view line = bytes.substr(pos, end - pos);
-        if (lf != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // A CR before the LF, or at the very end of the file, is the line's end, not its text.
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (HasLinkPrefix(line)) urls.emplace_back(line);
         pos = end + 1;
     }

@@ -21,7 +21,8 @@ enum class EExportFormat { kLinkFile = 0, kHtmlPage = 1 };
 bool IsSelectedForExport(const CLink& link, EExportSelection which);
 
 // An export in pieces, so a long list can be written between other work: the head, then the
-// selected links of any ranges in list order, then the tail. Each appends to `out`.
+// selected links of any ranges in list order, then the tail. Each appends to `out`. The page
+// makes a hyperlink of a web link only (IsWebLink); any other URL is a line of text.
 void AppendExportHead(EExportFormat format, std::string& out);
 void AppendExportLinks(const CLinkArray& links, std::size_t from, std::size_t to,
                        EExportSelection which, EExportFormat format, std::string& out);
@@ -33,12 +34,17 @@ std::string ExportBytes(const CLinkArray& links, EExportSelection which, EExport
 // script to the page.
 void AppendHtmlEscaped(std::string_view text, std::string& out);
 
+// True when the URL begins with "http://", "https://" or "ftp://", ASCII letters in any
+// case: the only ones the HTML page makes a hyperlink of.
+bool IsWebLink(std::string_view url);
+
 // True when the text begins with "http://" or "ftp://", ASCII letters in any case.
 bool HasLinkPrefix(std::string_view text);
 
 // The URL lines of a link file in file order: a line ends at LF, a CR right before it is
-// dropped, the last line needs no line end. A line is taken whole, untrimmed, when it has
-// the link prefix; every other line, empty ones included, is skipped.
+// dropped, the last line needs no line end (a CR that ends the file is dropped too). A line is
+// taken whole, untrimmed, when it has the link prefix; every other line, empty ones included, is
+// skipped.
 std::vector<std::string> UrlsOfLinkFile(std::string_view bytes);
 
 // The download options a new link copies from the settings when it is made.

@@ -36,6 +36,7 @@ CSaveResult Failure(const std::string& path, int err) {
     r.m_bOk = false;
     r.m_strPath = path;
     r.m_strError = ErrorText(err);
+    r.m_iErrno = err;
     return r;
 }
 

@@ -101,6 +101,7 @@ struct CSaveResult {
     bool m_bOk = true;
     std::string m_strPath;   // the file that was to be written
     std::string m_strError;  // the system's error text when !m_bOk
+    int m_iErrno = 0;        // and its errno value
 };
 
 CLoadResult LoadSettings(const std::string& path, CData& data);

@@ -42,6 +42,13 @@ std::string LgetCommand(const std::string& url, const std::string& fileTypes, in
            EncodeQuoted(directory) + "\"";
 }
 
+EFileTypesFault LgetFileTypesFault(const std::string& fileTypes) {
+    if (HasLineBreakOrNul(fileTypes)) return EFileTypesFault::kLineBreak;
+    if (fileTypes.find(' ') != std::string::npos) return EFileTypesFault::kBlank;
+    if (fileTypes.find('"') != std::string::npos) return EFileTypesFault::kQuote;
+    return EFileTypesFault::kOk;
+}
+
 CStoreCommand StoreCommand(const std::string& directory, const std::string& fileName,
                            const std::string& codeInfo) {
     CStoreCommand c;

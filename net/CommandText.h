@@ -13,6 +13,13 @@ std::string EncodeQuoted(const std::string& text);
 std::string LgetCommand(const std::string& url, const std::string& fileTypes, int depth, int tries,
                         int priority, const std::string& directory);
 
+// The file types of LGET go unquoted, and the server reads them up to the next blank: a blank
+// would shift depth, tries, priority and directory, a double quote would make it read on to
+// the directory's quote, and a CR, LF or NUL would end the command early. Such file types are
+// refused (the dialog names the field); kOk for any others, the empty text included.
+enum class EFileTypesFault { kOk, kBlank, kQuote, kLineBreak };
+EFileTypesFault LgetFileTypesFault(const std::string& fileTypes);
+
 // STORE quotes nothing: the server reads its fields at the blanks. A blank in the directory
 // or the file name would shift the fields after it, and a CR, LF or NUL would end the
 // command early, so such a STORE is refused and the field that holds it is named. The code

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "model/Wipe.h"
+#include "net/HostName.h"
 
 namespace {
 
@@ -31,18 +32,18 @@ std::string CutAtNul(std::string text) {
     return text;
 }
 
-bool BuildProxyEnvelope(const CEnvelopeFields& fields, std::string& envelope) {
+EEnvelope BuildProxyEnvelope(const CEnvelopeFields& fields, std::string& envelope) {
     WipeString(envelope);
     const std::string_view server = UpToNul(fields.m_strServer);
     const std::string_view user = UpToNul(fields.m_strUser);
     const std::string_view password = UpToNul(fields.m_strPassword);
     const std::string_view command = UpToNul(fields.m_strCommand);
-    // The host stands in the request line and in "Host:", the rest in header lines.
-    if (HasLineBreak(server) || HasLineBreak(user) || HasLineBreak(password) ||
-        HasLineBreak(command)) {
-        return false;
+    // The host stands in the request line's URL and in "Host:", the rest in header lines.
+    if (!IsHostName(server)) return EEnvelope::kBadServer;
+    if (HasLineBreak(user) || HasLineBreak(password) || HasLineBreak(command)) {
+        return EEnvelope::kLineBreak;
     }
-    const std::string hostPort = std::string(server) + ":" + std::to_string(fields.m_iServerPort);
+    const std::string hostPort = HostInUrl(server) + ":" + std::to_string(fields.m_iServerPort);
     // All at once, and the NUL behind: growing would leave the password in the old buffer.
     envelope.reserve(160 + hostPort.size() * 2 + user.size() + password.size() + command.size() +
                      1);
@@ -57,7 +58,7 @@ bool BuildProxyEnvelope(const CEnvelopeFields& fields, std::string& envelope) {
     AppendSecret(envelope, "Kavex CMD: ");
     AppendSecret(envelope, command);
     AppendSecret(envelope, "\r\n\r\n\x12");
-    return true;
+    return EEnvelope::kOk;
 }
 
 void BuildLoginMessage(const std::string& user, const std::string& password, std::string& message) {

@@ -20,12 +20,15 @@ struct CEnvelopeFields {
     std::string m_strCommand;
 };
 
-// Builds the envelope (without its NUL) into `envelope`. False, leaving it empty, when a
-// field holds a CR or LF: it would end its header line early and start one of the sender's
-// choosing. The fields are taken up to any NUL, as the C strings they stand for. The
-// envelope holds the password: it is built without copies of it, with room for the NUL the
-// sender appends, and `envelope`'s old bytes are overwritten first.
-bool BuildProxyEnvelope(const CEnvelopeFields& fields, std::string& envelope);
+// Builds the envelope (without its NUL) into `envelope`. Anything but kOk leaves it empty:
+// kBadServer when the server is no host name or IP address (IsHostName), since the proxy
+// would take a "/", "?" or "@" in it for a path or a login and connect elsewhere; kLineBreak
+// when another field holds a CR or LF, which would end its header line early and start one
+// of the sender's choosing. The fields are taken up to any NUL, as the C strings they stand
+// for. The envelope holds the password: it is built without copies of it, with room for the
+// NUL the sender appends, and `envelope`'s old bytes are overwritten first.
+enum class EEnvelope { kOk, kBadServer, kLineBreak };
+EEnvelope BuildProxyEnvelope(const CEnvelopeFields& fields, std::string& envelope);
 
 // "LOGIN <user> <password>" and its NUL into `message` (its old bytes overwritten first), each
 // field up to any NUL, built without a copy of the password left behind.

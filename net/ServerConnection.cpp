@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "model/Wipe.h"
+#include "net/HostName.h"
 #include "net/ProxyEnvelope.h"
 
 namespace {
@@ -23,7 +24,7 @@ const char kProxyTimeout[] =
     "Proxy-Port pr\xFC"
     "fen.";
 const char kLineBreakInEnvelope[] =
-    "Servername, Benutzername, Passwort oder Befehl enth\xE4"
+    "Benutzername, Passwort oder Befehl enth\xE4"
     "lt einen Zeilenumbruch und kann nicht \xFC"
     "ber den Proxy gesendet werden.\r\nBitte die Eingabe korrigieren.";
 
@@ -96,6 +97,14 @@ bool CServerConnection::OpenConnection() {
     ReleaseSocket();
     if (proxyAwaiting) EndRequest();
 
+    // A name from an older data.ini that the settings dialog would refuse now.
+    if (!IsHostName(m_strHost)) {
+        m_pMainDialog->SetStatusText(0);
+        ShowBox(HostNameRefusal("Der Servername", m_strHost, "unter Optionen > Server"), "Error",
+                EMessageIcon::Error);
+        return false;
+    }
+    m_strHost = HostToConnect(m_strHost);
     int port = 0;
     if (!WalkPort(m_iPort, 0, port)) {
         // No port of the walk can be tried, so none accepts.
@@ -229,10 +238,19 @@ void CServerConnection::SendThroughProxy(const std::string& command, CRequestInF
     m_pMainDialog->Data().GetServer(fields.m_strServer, fields.m_iServerPort, fields.m_strUser,
                                     fields.m_strPassword, m_bViaProxy);
     std::string envelope;
-    if (!BuildProxyEnvelope(fields, envelope)) {
-        ShowBox(kLineBreakInEnvelope, "Error", EMessageIcon::Error);
-        EndRequest();
-        return;
+    switch (BuildProxyEnvelope(fields, envelope)) {
+        case EEnvelope::kOk:
+            break;
+        case EEnvelope::kBadServer:
+            ShowBox(HostNameRefusal("Der Servername", CutAtNul(fields.m_strServer),
+                                    "unter Optionen > Server"),
+                    "Error", EMessageIcon::Error);
+            EndRequest();
+            return;
+        case EEnvelope::kLineBreak:
+            ShowBox(kLineBreakInEnvelope, "Error", EMessageIcon::Error);
+            EndRequest();
+            return;
     }
     std::string proxyHost;
     int proxyPort = 0;
@@ -247,6 +265,12 @@ void CServerConnection::SendThroughProxy(const std::string& command, CRequestInF
         m_pMainDialog->SetStatusText(0);
     }
 
+    if (!IsHostName(proxyHost)) {
+        ShowBox(HostNameRefusal("Der Name des Proxy-Servers", proxyHost, "unter Optionen > Server"),
+                "Error", EMessageIcon::Error);
+        EndRequest();
+        return;
+    }
     if (!IsPort(proxyPort)) {
         ShowBox(kNoProxy + std::to_string(kErrorBadPort) + "]", "Error", EMessageIcon::Error);
         EndRequest();
@@ -265,7 +289,7 @@ void CServerConnection::SendThroughProxy(const std::string& command, CRequestInF
     m_strPending.swap(envelope);
     AppendSecret(m_strPending, std::string_view("\0", 1));
     m_pendingRequest = request;
-    m_pSocket->Connect(proxyHost, proxyPort, kConnectTimeoutMs);
+    m_pSocket->Connect(HostToConnect(proxyHost), proxyPort, kConnectTimeoutMs);
 }
 
 void CServerConnection::Owe(CRequestInFlight request) {

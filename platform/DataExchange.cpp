@@ -167,24 +167,17 @@ void CDataExchange::Check(int id, int& value) {
     if (box == nullptr) {
         return;
     }
+    // A two-state box: any nonzero value shows it ticked. A value other than 0 and 1 (an
+    // older file may hold one) stays as it is while the box still shows it, so a record
+    // written back unchanged keeps what it read; a click makes it 0 or 1.
     if (m_bSaveAndValidate) {
-        switch (box->checkState()) {
-            case Qt::Unchecked:
-                value = 0;
-                break;
-            case Qt::PartiallyChecked:
-                value = 2;
-                break;
-            case Qt::Checked:
-                value = 1;
-                break;
+        const bool checked = box->isChecked();
+        if (checked != (value != 0)) {
+            value = checked ? 1 : 0;
         }
     } else {
-        if (value == 2) {
-            box->setTristate(true);
-        }
-        box->setCheckState(value == 0 ? Qt::Unchecked
-                                      : (value == 2 ? Qt::PartiallyChecked : Qt::Checked));
+        box->setTristate(false);
+        box->setChecked(value != 0);
     }
 }
 

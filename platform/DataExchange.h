@@ -20,7 +20,8 @@ public:
     void Text(int id, std::string& value);
     // A whole number: optional blanks and sign, then digits, nothing after them.
     void Text(int id, int& value);
-    // A check box: 0 clear, 1 ticked, 2 indeterminate.
+    // A two-state check box: 0 clear, any other value ticked; reading gives 0 or 1 unless
+    // the box still shows the member's value, which then stays as it was.
     void Check(int id, int& value);
     // The radio group beginning at `firstId`: index of the checked one, -1 for none.
     void Radio(int id, int& value);

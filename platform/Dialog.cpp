@@ -330,7 +330,10 @@ int CDialog::MessageBox(const std::string& text, const std::string& title, unsig
 void CDialog::DoDataExchange(CDataExchange&) {}
 
 bool CDialog::OnInitDialog() {
-    UpdateData(false);
+    if (!m_bFieldsAsTyped) {
+        UpdateData(false);
+    }
+    m_bFieldsAsTyped = false;
     // The first control that takes the focus gets it, as on Windows.
     for (const CControlTemplate& c : m_template.m_controls) {
         QWidget* w = c.m_iId != -1 ? GetDlgItem(c.m_iId) : nullptr;
@@ -350,6 +353,7 @@ void CDialog::OnOK() {
 }
 
 void CDialog::OnCancel() {
+    m_bFieldsAsTyped = m_bKeepFieldsOnCancel;
     EndDialog(IDCANCEL);
 }
 

@@ -98,6 +98,10 @@ protected:
     virtual void OnClose();
     // A command without a handler of its own.
     virtual void OnUnhandledCommand(int id);
+    // For a dialog that keeps the last entry rather than showing stored settings: after a
+    // Cancel (or Escape, or the close box) the next showing starts with the fields as they
+    // were typed, not refilled from the members, so nothing typed is lost.
+    void KeepFieldsOnCancel() { m_bKeepFieldsOnCancel = true; }
 
     void accept() override;
     void reject() override;
@@ -122,4 +126,6 @@ private:
     QHash<int, QButtonGroup*> m_radioGroups;  // by the id of the group's first radio
     QHash<int, std::function<void()>> m_handlers;
     CAnchorLayout m_layout;  // empty for a dialog of fixed size
+    bool m_bKeepFieldsOnCancel = false;
+    bool m_bFieldsAsTyped = false;  // the last showing was cancelled: its fields stand
 };

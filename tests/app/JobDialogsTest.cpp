@@ -103,6 +103,110 @@ TEST_F(JobDialogsTest, LgetWithoutAUrlAsksForOneAndKeepsTheOtherValues) {
     });
 }
 
+// Abbrechen and the close box keep every field as typed for the next opening, a number
+// field that is no number included; nothing is sent and OK later sends what the fields hold.
+TEST_F(JobDialogsTest, AbbrechenKeepsWhatWasTypedForTheNextOpening) {
+    RunScripted([&](CMainDialog& w) {
+        LogIn(w);
+        NewlySent();
+        NewBoxes();
+        const std::vector<std::pair<int, QString>> typed = {
+            {CLgetDialog::kIdURL, "ftp://h/pub"}, {CLgetDialog::kIdFileTypes, "zip"},
+            {CLgetDialog::kIdDepth, "drei"},      {CLgetDialog::kIdTries, "6"},
+            {CLgetDialog::kIdPriority, "5"},      {CLgetDialog::kIdDirectory, "/srv/dl"}};
+        WhenModal<CLgetDialog>([&](CLgetDialog& d) {
+            for (const auto& [id, text] : typed) Type(d, id, text);
+            d.Item<QPushButton>(IDCANCEL)->click();
+        });
+        w.MenuAction(40021)->trigger();
+        WhenModal<CLgetDialog>([&](CLgetDialog& d) {
+            for (const auto& [id, text] : typed) {
+                EXPECT_EQ(d.Item<QLineEdit>(id)->text(), text) << id;
+            }
+            Type(d, CLgetDialog::kIdFileTypes, "rar");
+            d.close();  // the close box
+        });
+        w.MenuAction(40021)->trigger();
+        EXPECT_TRUE(NewlySent().empty());
+        WhenModal<CLgetDialog>([&](CLgetDialog& d) {
+            EXPECT_EQ(d.Item<QLineEdit>(CLgetDialog::kIdFileTypes)->text(), QStringLiteral("rar"));
+            Type(d, CLgetDialog::kIdDepth, "2");
+            d.Item<QPushButton>(IDOK)->click();
+        });
+        w.MenuAction(40021)->trigger();
+        EXPECT_EQ(NewlySent(),
+                  std::vector<std::string>{Msg("LGET \"ftp://h/pub\" rar 2 6 5 \"/srv/dl\"")});
+        ASSERT_TRUE(m_sockets.Receive(Msg("LGET OK")));
+
+        WhenModal<CStoreDialog>([&](CStoreDialog& d) {
+            Type(d, CStoreDialog::kIdFileName, "a.zip");
+            Type(d, CStoreDialog::kIdCodeInfo, "code info");
+            d.Item<QPushButton>(IDCANCEL)->click();
+        });
+        w.MenuAction(40026)->trigger();
+        EXPECT_TRUE(NewlySent().empty());
+        WhenModal<CStoreDialog>([&](CStoreDialog& d) {
+            EXPECT_EQ(d.Item<QLineEdit>(CStoreDialog::kIdFileName)->text(),
+                      QStringLiteral("a.zip"));
+            EXPECT_EQ(d.Item<QLineEdit>(CStoreDialog::kIdCodeInfo)->text(),
+                      QStringLiteral("code info"));
+            d.Item<QPushButton>(IDOK)->click();
+        });
+        w.MenuAction(40026)->trigger();
+        EXPECT_EQ(NewlySent(), std::vector<std::string>{Msg("STORE  a.zip code info")});
+        w.close();
+    });
+}
+
+// File types that would shift the fields after them or end the command: a box names the
+// field, the dialog stays with the focus there, and nothing is sent until they are mended.
+TEST_F(JobDialogsTest, LgetRefusesFileTypesThatWouldShiftTheCommand) {
+    RunScripted([&](CMainDialog& w) {
+        LogIn(w);
+        NewlySent();
+        NewBoxes();
+        struct Case {
+            QString fileTypes;
+            const char* says;
+        };
+        const Case cases[] = {
+            {"zip 9 9 9 \"/etc\"", "enth\xE4lt ein Leerzeichen"},
+            {"zip ", "enth\xE4lt ein Leerzeichen"},
+            {"\"zip", "enth\xE4lt ein Anf\xFChrungszeichen"},
+            {"zip\nBYE", "enth\xE4lt einen Zeilenumbruch oder ein Nullzeichen"},
+            {"zip\r", "enth\xE4lt einen Zeilenumbruch oder ein Nullzeichen"},
+            {QString::fromUtf8("zip\0x", 5), "enth\xE4lt einen Zeilenumbruch oder ein Nullzeichen"},
+        };
+        WhenModal<CLgetDialog>([&](CLgetDialog& d) {
+            Type(d, CLgetDialog::kIdURL, "http://h/dir/");
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.says);
+                Type(d, CLgetDialog::kIdFileTypes, c.fileTypes);
+                d.Item<QPushButton>(IDOK)->click();
+                EXPECT_TRUE(d.isVisible());
+                const std::vector<std::string> boxes = NewBoxes();
+                EXPECT_EQ(boxes.size(), 1u);
+                if (!boxes.empty()) {
+                    EXPECT_EQ(boxes[0].rfind(std::string("Error: Das Feld \x84"
+                                                         "Dateitypen:\x93 ") +
+                                                 c.says,
+                                             0),
+                              0u)
+                        << boxes[0];
+                }
+                EXPECT_EQ(m_boxes.Boxes().back().m_uType, MB_OK | MB_ICONERROR);
+                EXPECT_EQ(d.focusWidget(), d.GetDlgItem(CLgetDialog::kIdFileTypes));
+            }
+            Type(d, CLgetDialog::kIdFileTypes, "zip,rar");
+            d.Item<QPushButton>(IDOK)->click();
+        });
+        w.MenuAction(40021)->trigger();
+        EXPECT_EQ(NewlySent(),
+                  std::vector<std::string>{Msg("LGET \"http://h/dir/\" zip,rar 0 0 0 \"\"")});
+        w.close();
+    });
+}
+
 TEST_F(JobDialogsTest, StoreSendsTheDownloadDirectoryAndTheTwoFields) {
     WriteDownloadDir("/srv/dl");
     RunScripted([&](CMainDialog& w) {

@@ -123,6 +123,25 @@ TEST_F(SettingsWindowTest, ConfirmedSettingsAreSavedSoonWithoutThePassword) {
     });
 }
 
+// The record writes back what it read: a proxy flag of 2 from an older data.ini survives the
+// server dialog confirmed unchanged, and the closing save.
+TEST_F(SettingsWindowTest, AProxyFlagOfTwoIsWrittenBackAfterAnUnchangedOk) {
+    CData old = Settings("kavex.example", "anna", true);
+    old.m_bProxy = 2;
+    WriteSettings(old);
+    RunScripted([&](CMainDialog& w) {
+        EXPECT_EQ(StatusLine(w), QStringLiteral("Proxy"));
+        WithDialog(w, w.m_serverDialog, kCmdServer, [&] {
+            EXPECT_TRUE(w.m_serverDialog.Item<QCheckBox>(1020)->isChecked());
+            Click(w.m_serverDialog, IDOK);
+        });
+        EXPECT_EQ(w.m_data.m_bProxy, 2);
+        EXPECT_EQ(StatusLine(w), QStringLiteral("Proxy"));
+        w.close();
+    });
+    EXPECT_EQ(Read("data.ini"), SettingsBytes(old));
+}
+
 TEST_F(SettingsWindowTest, NewDownloadOptionsGoToNewLinksOnly) {
     RunScripted([&](CMainDialog& w) {
         w.AddLink("http://a.example/alt.zip");

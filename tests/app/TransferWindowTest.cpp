@@ -6,12 +6,16 @@
 #include <QPushButton>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 
 #include "ConnectedWindowFixture.h"
 #include "ModalActions.h"
 #include "dialogs/ExportDialog.h"
 #include "model/LinkFile.h"
+#include "tests/support/WithoutFileOverride.h"
 
 namespace {
 
@@ -141,6 +145,59 @@ TEST_F(TransferWindowTest, AFailedExportLeavesAnExistingFileAsItWas) {
         EXPECT_NE(boxes[0].find("File too large"), std::string::npos) << boxes[0];
         EXPECT_NE(boxes[1].find("missing-folder/out.txt"), std::string::npos);
         EXPECT_NE(boxes[1].find("No such file or directory"), std::string::npos) << boxes[1];
+        w.close();
+    });
+}
+
+// The file the user picked is the one written: a symbolic link's target (the link stays),
+// every name of a hard-linked file, and a writable file in a folder that takes no new one.
+TEST_F(TransferWindowTest, ExportWritesThroughLinksAndIntoAFolderThatTakesNoNewFile) {
+    Write("links.dat", LinksBytes(MixedLinks(8)));
+    RunScripted([&](CMainDialog& w) {
+        const std::string expected =
+            ExportBytes(w.m_links, EExportSelection::kAll, EExportFormat::kLinkFile);
+        const std::string dir = Dir();
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir("ro"));
+        struct stat st {};
+
+        Write("target.txt", "old content");
+        ASSERT_EQ(symlink("target.txt", (dir + "/link.txt").c_str()), 0);
+        Export(w, 1025, 1028, PathOf("link.txt"));
+        EXPECT_EQ(Read("target.txt"), expected);
+        ASSERT_EQ(lstat((dir + "/link.txt").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+        Write("a.txt", "old content");
+        ASSERT_EQ(link((dir + "/a.txt").c_str(), (dir + "/b.txt").c_str()), 0);
+        Export(w, 1025, 1028, PathOf("a.txt"));
+        EXPECT_EQ(Read("b.txt"), expected);
+        ASSERT_EQ(stat((dir + "/a.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 2u);
+
+        Write("ro/out.txt", "old content");
+        ASSERT_EQ(chmod((dir + "/ro").c_str(), 0500), 0);
+        {
+            CWithoutFileOverride asUser;
+            if (asUser.Active()) {
+                Export(w, 1025, 1028, PathOf("ro/out.txt"));
+                EXPECT_EQ(Read("ro/out.txt"), expected);
+                EXPECT_TRUE(NewBoxes().empty());
+                // A new file cannot be made there: the user hears why.
+                Export(w, 1025, 1028, PathOf("ro/new.txt"));
+                const std::vector<std::string> boxes = NewBoxes();
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_NE(boxes[0].find("ro/new.txt\x93 konnte nicht geschrieben werden"),
+                          std::string::npos)
+                    << boxes[0];
+                EXPECT_NE(boxes[0].find("Permission denied"), std::string::npos) << boxes[0];
+            } else {
+                ADD_FAILURE() << "file permissions cannot be put in force here";
+            }
+        }
+        chmod((dir + "/ro").c_str(), 0700);
+        EXPECT_EQ(QDir(PathOf("ro")).entryList(QDir::Hidden | QDir::Files),
+                  QStringList{QStringLiteral("out.txt")});
+        EXPECT_TRUE(NewBoxes().empty());
         w.close();
     });
 }

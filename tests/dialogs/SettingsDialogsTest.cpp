@@ -175,6 +175,125 @@ TEST_F(SettingsDialogsTest, PortFieldsTakeAnyWholeNumberAndRefuseEverythingElse)
     }
 }
 
+// Both names go into the proxy's request line or to the resolver: only a host name or an IP
+// address passes, whichever mode is chosen; empty ones are stored as they are.
+TEST_F(SettingsDialogsTest, ServerAndProxyNamesMustBeHostNamesOrAddresses) {
+    struct Case {
+        int field;
+        QString name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {1003, QStringLiteral("kavex.example"), true},
+        {1003, QStringLiteral("192.0.2.1"), true},
+        {1003, QStringLiteral("::1"), true},
+        {1003, QString(), true},
+        {1003, QStringLiteral("a.example/x?"), false},
+        {1003, QStringLiteral("a.example:5560"), false},
+        {1003, QStringLiteral("http://a.example"), false},
+        {1003, QStringLiteral("a example"), false},
+        {1003, QStringLiteral("1.2.3"), false},
+        {1007, QStringLiteral("proxy.example"), true},
+        {1007, QStringLiteral("[2001:db8::1]"), true},
+        {1007, QStringLiteral("proxy.example/x?"), false},
+        {1007, QStringLiteral("anna@proxy.example"), false},
+    };
+    for (const bool proxy : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name.toStdString() + (proxy ? " in proxy mode" : " direct"));
+            // The proxy's name counts only while the box is ticked, where it can be typed.
+            if (c.field == 1007 && !proxy) continue;
+            m_boxes.Clear();
+            m_host.data.SetServer("kavex.example", 5560, "anna", "", proxy, "127.0.0.1", 8080);
+            CServerSettingsDialog dlg(m_boxes);
+            dlg.SetMainDialog(&m_host);
+            const int result = RunModal(dlg, [&] {
+                Type(dlg, c.field, c.name);
+                Click(dlg, IDOK);
+                if (c.accepted) return;
+                EXPECT_TRUE(dlg.isVisible());
+                ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+                const CMessageBoxRequest& box = m_boxes.Boxes()[0];
+                EXPECT_EQ(box.m_strTitle, "Error");
+                EXPECT_EQ(box.m_uType, MB_OK | MB_ICONERROR);
+                const std::string field = c.field == 1003 ? "Der Name im Feld \x84Server:\x93 \x84"
+                                                          : "Der Name im Feld \x84Server:\x93 des "
+                                                            "Proxys \x84";
+                EXPECT_EQ(box.m_strText.rfind(field + c.name.toStdString() + "\x93 ist kein", 0),
+                          0u)
+                    << box.m_strText;
+                EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(c.field));
+                Type(dlg, c.field, QStringLiteral("kavex.example"));
+                Click(dlg, IDOK);
+            });
+            EXPECT_EQ(result, IDOK);
+            const std::string& stored = c.field == 1003 ? dlg.m_strServer : dlg.m_strProxyServer;
+            EXPECT_EQ(stored, c.accepted ? c.name.toStdString() : "kavex.example");
+            if (c.accepted) {
+                EXPECT_TRUE(m_boxes.Boxes().empty());
+            }
+        }
+    }
+    // A proxy name an older file holds stays while the box is not ticked, as the field cannot
+    // be edited then; ticked, it must be mended first.
+    m_boxes.Clear();
+    m_host.data.SetServer("kavex.example", 5560, "anna", "", false, "old/proxy", 8080);
+    CServerSettingsDialog dlg(m_boxes);
+    dlg.SetMainDialog(&m_host);
+    EXPECT_EQ(RunModal(dlg, [&] { Click(dlg, IDOK); }), IDOK);
+    EXPECT_EQ(dlg.m_strProxyServer, "old/proxy");
+    EXPECT_EQ(RunModal(dlg,
+                       [&] {
+                           Click(dlg, 1020);
+                           Click(dlg, IDOK);
+                           EXPECT_TRUE(dlg.isVisible());
+                           EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+                           Click(dlg, IDCANCEL);
+                       }),
+              IDCANCEL);
+}
+
+// An older data.ini may hold a proxy flag other than 0 and 1: the box shows it ticked, has two
+// states only, and the value goes back as it was read until the box is clicked.
+TEST_F(SettingsDialogsTest, AProxyFlagOtherThanZeroOrOneStaysUntilTheBoxIsClicked) {
+    for (const int stored : {2, -7}) {
+        SCOPED_TRACE(stored);
+        m_host.data.SetServer("s", 5560, "u", "", stored, "127.0.0.1", 8080);
+        CServerSettingsDialog dlg(m_boxes);
+        dlg.SetMainDialog(&m_host);
+        EXPECT_EQ(RunModal(dlg,
+                           [&] {
+                               auto* box = dlg.Item<QCheckBox>(1020);
+                               EXPECT_FALSE(box->isTristate());
+                               EXPECT_EQ(box->checkState(), Qt::Checked);
+                               EXPECT_TRUE(Edit(dlg, 1007)->isEnabled());
+                               Click(dlg, IDOK);
+                           }),
+                  IDOK);
+        EXPECT_EQ(dlg.m_bProxy, stored);
+        // Clicked: off, then on again, never a third state.
+        EXPECT_EQ(RunModal(dlg,
+                           [&] {
+                               auto* box = dlg.Item<QCheckBox>(1020);
+                               Click(dlg, 1020);
+                               EXPECT_EQ(box->checkState(), Qt::Unchecked);
+                               EXPECT_FALSE(Edit(dlg, 1007)->isEnabled());
+                               Click(dlg, 1020);
+                               EXPECT_EQ(box->checkState(), Qt::Checked);
+                               Click(dlg, IDOK);
+                           }),
+                  IDOK);
+        EXPECT_EQ(dlg.m_bProxy, 1);
+        EXPECT_EQ(RunModal(dlg,
+                           [&] {
+                               Click(dlg, 1020);
+                               Click(dlg, IDOK);
+                           }),
+                  IDOK);
+        EXPECT_EQ(dlg.m_bProxy, 0);
+    }
+}
+
 TEST_F(SettingsDialogsTest, DownloadRangesArePromptedPriorityFirstThenTriesThenDownloads) {
     CDownloadOptionsDialog dlg(m_boxes);
     dlg.SetMainDialog(&m_host);

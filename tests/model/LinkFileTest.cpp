@@ -87,6 +87,38 @@ TEST(LinkFileTest, ThePageEscapesMarkupInUrlAndNameWhileTheLinkFileKeepsTheBytes
     EXPECT_EQ(ExportBytes(links, EExportSelection::kAll, EExportFormat::kLinkFile), url + "\r\n");
 }
 
+// The command window's Get takes any text as a URL: only web links become hyperlinks, so no
+// page the export writes runs a script or opens a local file on a click.
+TEST(LinkFileTest, ThePageLinksWebUrlsOnlyAndShowsEveryOtherAsText) {
+    struct Case {
+        const char* url;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"http://h/a.iso", Row("http://h/a.iso", "a.iso")},
+        {"HTTPS://h/a.iso", Row("HTTPS://h/a.iso", "a.iso")},
+        {"Ftp://h/pub/a.iso", Row("Ftp://h/pub/a.iso", "a.iso")},
+        {"javascript:alert(1)//a.iso", "javascript:alert(1)//a.iso<br>\r\n"},
+        {"JavaScript:alert(\"<x>\")//a.iso",
+         "JavaScript:alert(&quot;&lt;x&gt;&quot;)//a.iso<br>\r\n"},
+        {" http://h/a.iso", " http://h/a.iso<br>\r\n"},
+        {"data:text/html,<script>alert(1)</script>",
+         "data:text/html,&lt;script&gt;alert(1)&lt;/script&gt;<br>\r\n"},
+        {"file:///etc/passwd", "file:///etc/passwd<br>\r\n"},
+        {"http:/h/a.iso", "http:/h/a.iso<br>\r\n"},
+    };
+    for (const Case& c : cases) {
+        CLinkArray links;
+        links.push_back(Link(c.url));
+        EXPECT_EQ(ExportBytes(links, EExportSelection::kAll, EExportFormat::kHtmlPage),
+                  std::string(kHead) + c.line + "</body></html>")
+            << c.url;
+        // The link file keeps every URL as it is.
+        EXPECT_EQ(ExportBytes(links, EExportSelection::kAll, EExportFormat::kLinkFile),
+                  std::string(c.url) + "\r\n");
+    }
+}
+
 TEST(LinkFileTest, PiecesMakeTheSameFileAsOneGo) {
     const CLinkArray links = SelectionList();
     for (const EExportFormat format : {EExportFormat::kLinkFile, EExportFormat::kHtmlPage}) {
@@ -117,9 +149,13 @@ TEST(LinkFileTest, TheReaderTakesUrlLinesWholeAndSkipsTheRest) {
         {"prefixes in any case",
          "FTP://A/1\r\nHttp://a/2\r\nhTTp://a/3\n",
          {"FTP://A/1", "Http://a/2", "hTTp://a/3"}},
-        {"trailing blanks and a lone CR stay",
+        {"trailing blanks and a lone CR inside a line stay",
          "http://a/1  \r\nhttp://a/2\rx\n",
          {"http://a/1  ", "http://a/2\rx"}},
+        {"a CR that ends the file ends the last line",
+         "http://a/1\r\nhttp://a/2\r",
+         {"http://a/1", "http://a/2"}},
+        {"only one CR goes", "http://a/1\r\r\nhttp://a/2\r\r", {"http://a/1\r", "http://a/2\r"}},
         {"other schemes and bare prefixes", "mailto:x\nhttp:/a\nftp:/\nhttp://\n", {"http://"}},
         {"empty file", "", {}},
         {"only line ends", "\r\n\n\r\n", {}},

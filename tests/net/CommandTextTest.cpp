@@ -33,6 +33,26 @@ TEST(CommandTextTest, LgetQuotesUrlAndDirectoryAndEncodesWhatWouldEndThem) {
     }
 }
 
+TEST(CommandTextTest, LgetFileTypesThatWouldShiftOrEndTheCommandAreRefused) {
+    const std::pair<std::string, EFileTypesFault> cases[] = {
+        {"", EFileTypesFault::kOk},
+        {"zip", EFileTypesFault::kOk},
+        {"zip,rar;*.iso", EFileTypesFault::kOk},
+        {"zip\trar", EFileTypesFault::kOk},  // the server splits at blanks only
+        {"zip 9 9 9 \"/etc\"", EFileTypesFault::kBlank},
+        {" ", EFileTypesFault::kBlank},
+        {"\"zip", EFileTypesFault::kQuote},
+        {"zip\"", EFileTypesFault::kQuote},
+        {"zip\r", EFileTypesFault::kLineBreak},
+        {"zip\nBYE", EFileTypesFault::kLineBreak},
+        {std::string("zip\0x", 5), EFileTypesFault::kLineBreak},
+        {"a b\n", EFileTypesFault::kLineBreak},
+    };
+    for (const auto& [fileTypes, fault] : cases) {
+        EXPECT_EQ(LgetFileTypesFault(fileTypes), fault) << fileTypes;
+    }
+}
+
 TEST(CommandTextTest, EncodeQuotedLeavesEveryOtherByte) {
     std::string all;
     for (int c = 1; c < 256; ++c) {

@@ -273,7 +273,7 @@ TEST_P(LineBreakTable, IsNotSent) {
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].title, "Error");
     EXPECT_EQ(host.boxes[0].text,
-              "Servername, Benutzername, Passwort oder Befehl enth\xE4"
+              "Benutzername, Passwort oder Befehl enth\xE4"
               "lt einen Zeilenumbruch und kann nicht \xFC"
               "ber den Proxy gesendet werden.\r\nBitte die Eingabe korrigieren.");
     EXPECT_FALSE(conn.m_bBusy);
@@ -290,9 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LineBreakCase{"User", "127.0.0.1", "a\r\nKavex CMD: BYE", "", "VAR"},
                       LineBreakCase{"Password", "127.0.0.1", "", "p\n", "VAR"},
                       LineBreakCase{"Command", "127.0.0.1", "", "", "VAR\r\nX: y"},
-                      LineBreakCase{"CommandEndingInCR", "127.0.0.1", "", "", "VAR\r"},
-                      LineBreakCase{"ServerWithHeader", "h\r\nKavex USER: admin", "", "", "VAR"},
-                      LineBreakCase{"ServerEndingInLF", "127.0.0.1\n", "", "", "VAR"}),
+                      LineBreakCase{"CommandEndingInCR", "127.0.0.1", "", "", "VAR\r"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProxyTest, ProxyPortOutsideTheRangeIsNeverTried) {

@@ -5,7 +5,9 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTranslator>
 
@@ -83,6 +85,71 @@ TEST(MessageBoxServiceTest, ClosingTheRealBoxCountsAsItsCancelOrNo) {
         const int answer = service.MessageBox(nullptr, "Text", "Titel", type);
         EXPECT_EQ(answer, type == MB_YESNO ? IDNO : (type == MB_OKCANCEL ? IDCANCEL : IDOK))
             << type;
+    }
+}
+
+// A server decides what the "Users" and "Var" boxes hold: 20,000 names or a word of 4,000
+// digits must leave the box on the screen with its OK button in reach. The text shown is cut
+// with a note, and the whole of it is the box's detailed text.
+TEST(MessageBoxServiceTest, ALongTextLeavesTheBoxOnTheScreenWithItsButtonInReach) {
+    std::string users;
+    for (int i = 0; i < 20000; ++i) users += "user" + std::to_string(i) + "\n";
+    const std::string var =
+        "Downloads: " + std::string(4000, '7') + "\nQueued: 1\nFinished: 2\nUsers online: 3";
+    std::string longLines;
+    for (int i = 0; i < 40; ++i)
+        longLines += std::string(300, 'w') + " " + std::string(90, 'v') + "\n";
+    const std::string shortText = "Downloads: 1\nQueued: 2\nFinished: 3\nUsers online: 4";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* title;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"users", users, "Users", true},
+        {"var", var, "Var", true},
+        {"long lines", longLines, "Info", true},
+        {"short", shortText, "Var", false},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    CQtMessageBoxService service;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Seen {
+            bool shown = false;
+            QRect frame, ok;
+            bool okVisible = false;
+            QString text, details;
+        } seen;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            seen.shown = true;
+            seen.frame = box->frameGeometry();
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            seen.okVisible = ok->isVisible();
+            seen.ok = QRect(ok->mapTo(box, QPoint(0, 0)), ok->size());
+            seen.text = box->text();
+            seen.details = box->detailedText();
+            ok->click();
+        });
+        EXPECT_EQ(service.MessageBox(nullptr, c.text, c.title, MB_OK | MB_ICONINFORMATION), IDOK);
+        ASSERT_TRUE(seen.shown);
+        EXPECT_LE(seen.frame.width(), screen.width()) << screen.width();
+        EXPECT_LE(seen.frame.height(), screen.height()) << screen.height();
+        EXPECT_TRUE(seen.okVisible);
+        EXPECT_TRUE(QRect(QPoint(0, 0), seen.frame.size()).contains(seen.ok))
+            << seen.frame.width() << "x" << seen.frame.height();
+        if (c.cut) {
+            EXPECT_TRUE(seen.text.endsWith(QString::fromUtf8("steht unter „Details“.)")))
+                << seen.text.right(200).toStdString();
+            EXPECT_EQ(seen.details, QString::fromLatin1(c.text.c_str()));
+            EXPECT_LT(seen.text.size(), 4000);
+        } else {
+            EXPECT_EQ(seen.text, QString::fromLatin1(c.text.c_str()));
+            EXPECT_TRUE(seen.details.isEmpty());
+        }
     }
 }
 
