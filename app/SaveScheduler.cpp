@@ -396,6 +396,7 @@ CSaveResult CSaveScheduler::FlushNow(CFlushReport* report) {
             NoteWritten(EStore::kSettings);
         } else {
             failed(EStore::kSettings, r);
+            m_tNoSettingsBefore = Now() + m_iRetryGapMs;
             if (settingsSince >= 0) out.m_settingsLostSince = WallTime(settingsSince);
         }
     }
@@ -432,12 +433,16 @@ CSaveResult CSaveScheduler::FlushNow(CFlushReport* report) {
             }
         }
         m_links.m_bFullSaveNeeded = true;
+        m_tNoFoldBefore = Now() + m_iRetryGapMs;
         if (lostSince >= 0) {
             out.m_listLostSince = WallTime(lostSince);
         } else {
             out.m_bListInJournal = m_links.m_nJournalBytes > 0;
         }
     }
+    // A window that stays open after all (its user would not lose the changes) tries again
+    // after the wait; one that ends goes before that.
+    Schedule();
     return out.m_failures.empty() ? CSaveResult{} : out.m_failures.front();
 }
 
