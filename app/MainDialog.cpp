@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTime>
 
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "platform/ClipboardWatcher.h"
 #include "platform/DataExchange.h"
 #include "platform/ListCtrl.h"
+#include "platform/QtClock.h"
 #include "platform/QtSocket.h"
 #include "platform/Resources.h"
 #include "platform/Win1252.h"
@@ -51,22 +53,32 @@ std::string CurrentDirectory() {
 CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                          IPasswordStore& passwords, QWidget* parent)
     : CMainDialog(messageBoxes, fileDialogs, passwords, std::make_unique<CQtSocketFactory>(),
-                  nullptr, parent) {}
+                  nullptr, std::make_unique<CQtClock>(), nullptr, parent) {}
 
 CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                          IPasswordStore& passwords, ISocketFactory& sockets, QWidget* parent)
-    : CMainDialog(messageBoxes, fileDialogs, passwords, nullptr, &sockets, parent) {}
+    : CMainDialog(messageBoxes, fileDialogs, passwords, nullptr, &sockets,
+                  std::make_unique<CQtClock>(), nullptr, parent) {}
+
+CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
+                         IPasswordStore& passwords, ISocketFactory& sockets, IClock& clock,
+                         QWidget* parent)
+    : CMainDialog(messageBoxes, fileDialogs, passwords, nullptr, &sockets, nullptr, &clock,
+                  parent) {}
 
 CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                          IPasswordStore& passwords, std::unique_ptr<ISocketFactory> ownSockets,
-                         ISocketFactory* sockets, QWidget* parent)
+                         ISocketFactory* sockets, std::unique_ptr<IClock> ownClock, IClock* clock,
+                         QWidget* parent)
     : CDialog(102, messageBoxes, parent),
       m_ownSockets(std::move(ownSockets)),
+      m_ownClock(std::move(ownClock)),
       m_hIcon(CResources::LoadIcon(128)),
       m_storeDialog(messageBoxes, this),
       m_lgetDialog(messageBoxes, this),
       m_exportDialog(messageBoxes, this),
-      m_connection(sockets != nullptr ? *sockets : *m_ownSockets),
+      m_connection(sockets != nullptr ? *sockets : *m_ownSockets,
+                   clock != nullptr ? *clock : *m_ownClock),
       // A child of the main window: the main window runs modally, and Qt lets only its own
       // windows take input meanwhile.
       m_cmdWindow(messageBoxes, this),
@@ -113,9 +125,7 @@ void CMainDialog::DoDataExchange(CDataExchange& dx) {
     CDialog::DoDataExchange(dx);
     dx.Control(kIdList, m_listCtrl);
     dx.Control(kIdConnect, m_btnConnect);
-    // A label: written, never read back (it may hold the save's word after the state).
-    std::string line = StatusLine();
-    dx.Text(kIdStatus, line);
+    dx.Text(kIdStatus, m_strStatusText);
     dx.Check(kIdClipboard, m_bClipboard);
 }
 
@@ -157,7 +167,8 @@ bool CMainDialog::OnInitDialog() {
         LoadStores();
     }
     if (m_data.IsProxy()) {
-        m_strStatusText = "Proxy";
+        m_statusLine.SetConnection(CStatusLine::EConnection::kProxy);
+        m_strStatusText = m_statusLine.Text();
         m_btnConnect->setEnabled(false);
     }
     UpdateData(false);
@@ -166,12 +177,27 @@ bool CMainDialog::OnInitDialog() {
 }
 
 void CMainDialog::ShowConnectionState() {
-    m_strStatusText = m_data.IsProxy() ? "Proxy" : (m_bConnected ? "Verbunden" : "Nicht verbunden");
+    m_statusLine.SetConnection(m_data.IsProxy()
+                                   ? CStatusLine::EConnection::kProxy
+                                   : (m_bConnected ? CStatusLine::EConnection::kConnected
+                                                   : CStatusLine::EConnection::kNotConnected));
+    m_strStatusText = m_statusLine.Text();
     m_btnConnect->setEnabled(!m_data.IsProxy());
     UpdateData(false);
 }
 
+void CMainDialog::ShowStatusLine() {
+    m_strStatusText = m_statusLine.Text();
+    SetDlgItemText(kIdStatus, m_strStatusText);
+    // The line may be cut at the window's edge; the whole text is one hover away.
+    GetDlgItem(kIdStatus)->setToolTip(Win1252::ToQString(m_strStatusText));
+}
+
 void CMainDialog::SetStatusText(int state) {
+    if (state == 0 || state == 1) {
+        // No login waits for the keyring any more: it got in, or it was given up.
+        m_statusLine.m_bWaitingForKeyring = false;
+    }
     if (state == 0) {
         // Each proxy request ends its own connection; that is no change the user must see,
         // and the button stays off in proxy mode.
@@ -181,12 +207,22 @@ void CMainDialog::SetStatusText(int state) {
         return;
     }
     if (state == 1) {
-        m_strStatusText = "Verbunden";
+        m_statusLine.SetConnection(CStatusLine::EConnection::kConnected);
+        m_strStatusText = m_statusLine.Text();
         m_bConnected = true;
         m_btnConnect->setText(QStringLiteral("Trennen"));
         m_btnConnect->setEnabled(!m_data.IsProxy());
     }
     UpdateData(false);
+}
+
+void CMainDialog::ReportActivity(const CActivityReport& report) {
+    std::string endedAt;
+    if (report.m_eState != CActivityReport::EState::Running) {
+        endedAt = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString();
+    }
+    m_statusLine.Take(report, endedAt);
+    ShowStatusLine();
 }
 
 bool CMainDialog::SaveAndEnd(int result) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/SaveScheduler.h"
+#include "app/StatusLine.h"
 #include "dialogs/CommandWindow.h"
 #include "dialogs/CommandWindowHost.h"
 #include "dialogs/DownloadOptionsDialog.h"
@@ -27,6 +28,7 @@
 #include "model/Link.h"
 #include "model/LinkFile.h"
 #include "model/Stores.h"
+#include "net/Clock.h"
 #include "net/ConnectionHost.h"
 #include "net/ServerConnection.h"
 #include "net/Socket.h"
@@ -57,17 +59,23 @@ class CMainDialog : public CDialog,
                     public ISettingsHost {
     Q_OBJECT
 
-    // The real sockets when the caller gives none; made before m_connection, which uses it.
+    // The real sockets and clock when the caller gives none; made before m_connection,
+    // which uses them.
     std::unique_ptr<ISocketFactory> m_ownSockets;
+    std::unique_ptr<IClock> m_ownClock;
 
 public:
     // The services are the program's (or a test's) and outlive the window. The connection
     // talks through Qt's event loop.
     CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                 IPasswordStore& passwords, QWidget* parent = nullptr);
-    // The connection talks through `sockets` (a test's fake), which outlives the window.
+    // The connection talks through `sockets` (a test's fake), which outlives the window, and
+    // keeps its time by `clock` (a test's own; the event loop's when none is given).
     CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                 IPasswordStore& passwords, ISocketFactory& sockets, QWidget* parent = nullptr);
+    CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
+                IPasswordStore& passwords, ISocketFactory& sockets, IClock& clock,
+                QWidget* parent = nullptr);
     ~CMainDialog() override;
 
     // Where the stores are read and written. Empty (the default): the current directory at
@@ -76,8 +84,14 @@ public:
 
     // 0: "Nicht verbunden" and "Verbinden"; 1: "Verbunden" and "Trennen"; any other value
     // only writes the members into the controls. In proxy mode no connection stands between
-    // requests, so 0 shows "Proxy" and the button stays disabled.
+    // requests, so 0 shows "Proxy" and the button stays disabled. A change of the connection
+    // takes what the line said of the earlier one's work (CStatusLine).
     void SetStatusText(int state) override;
+    // The connection's work, on the status line: a batch's progress and end, a command's
+    // wait, a request without an answer.
+    void ReportActivity(const CActivityReport& report) override;
+    // What the status line shows.
+    const CStatusLine& StatusLineState() const { return m_statusLine; }
 
     // The link list and the intake of links (MainDialogLinks.cpp).
     // The row of a link just appended to m_links (its m_iListID becomes its index).
@@ -238,7 +252,8 @@ private:
 
     CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                 IPasswordStore& passwords, std::unique_ptr<ISocketFactory> ownSockets,
-                ISocketFactory* sockets, QWidget* parent);
+                ISocketFactory* sockets, std::unique_ptr<IClock> ownClock, IClock* clock,
+                QWidget* parent);
 
     // Each concern routes its own commands, in its own file; the constructor calls them all.
     void RouteWindowCommands();      // MainDialog.cpp
@@ -255,6 +270,8 @@ private:
     // proxy mode, else by the login itself (during an attempt the label reads "Trennen"
     // while nothing is connected yet).
     void ShowConnectionState();
+    // Writes the text of m_statusLine into the line (and its tool tip, for a text cut off).
+    void ShowStatusLine();
     // The window is closing or has ended: long work under way (an export, an import) stops.
     bool IsEnding() const { return m_eLife == ELife::kClosing || m_eLife == ELife::kEnded; }
     // Saves and, when that worked or the user agrees to lose the changes, ends with
@@ -275,9 +292,6 @@ private:
     void JournalChanged(const CLink& link);
     void OnBackgroundSaveFailed(const CSaveResult& failure);
     void OnSavedAgain(bool settings, bool list);
-    // The status line: the state, and the save's word while it is in trouble or just out.
-    std::string StatusLine() const;
-    void ShowStatusLine();
     // The password's way between the record, the keyring and a login that waits for it
     // (MainDialogSettings.cpp, with the settings commands).
     void WirePasswordKeeper();
@@ -314,13 +328,14 @@ private:
     std::unique_ptr<CAutoUpdate> m_autoUpdate;
     std::unique_ptr<CFinishNotices> m_finishNotices;
     ELife m_eLife = ELife::kStarting;
+    CStatusLine m_statusLine;
     // The background save's troubles as the window shows them: one box per run of failures
-    // (from the first failure until every file is written again), and the status line's word.
+    // (from the first failure until every file is written again); the status line's word on
+    // them is in m_statusLine.
     struct CSaveTrouble {
         bool m_bBoxShown = false;  // this run's box has been shown
         bool m_bBoxOpen = false;   // and is still open (a run may end and begin meanwhile)
-        std::string m_strNotice;   // after the status text; empty: none
-        unsigned m_uNotice = 0;    // counts notices, so a late clearing spares a newer one
+        unsigned m_uNotice = 0;    // counts the save's words, so a late clearing spares a newer one
     };
     CSaveTrouble m_saveTrouble;
     // A damaged old data.ini moved aside with the password in clear (empty: none).

@@ -38,11 +38,6 @@ private:
     int m_iFieldId;
 };
 
-// The status line while a login waits for the keyring.
-std::string WaitingForKeyring() {
-    return Text("Warte auf den Schlüsselbund …");
-}
-
 }  // namespace
 
 void CMainDialog::RouteSettingsCommands() {
@@ -172,13 +167,16 @@ bool CMainDialog::PasswordReady() {
     if (m_passwordKeeper->Ready()) {
         return true;
     }
-    m_strStatusText = WaitingForKeyring();
-    UpdateData(false);
+    m_statusLine.m_bWaitingForKeyring = true;
+    ShowStatusLine();
     return false;
 }
 
 void CMainDialog::OnPasswordReady() {
-    if (m_strStatusText == WaitingForKeyring()) ShowConnectionState();
+    if (m_statusLine.m_bWaitingForKeyring) {
+        m_statusLine.m_bWaitingForKeyring = false;
+        ShowConnectionState();
+    }
     m_connection.PasswordArrived();
 }
 

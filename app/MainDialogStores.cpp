@@ -276,7 +276,7 @@ void CMainDialog::OnBackgroundSaveFailed(const CSaveResult& failure) {
     }
     // The status line follows every file that fails; the box comes once per run of
     // failures, however often the save is tried meanwhile.
-    m_saveTrouble.m_strNotice = SaveMessages::RetryingStatus(m_saver->Failing());
+    m_statusLine.m_strSaveNotice = SaveMessages::RetryingStatus(m_saver->Failing());
     ++m_saveTrouble.m_uNotice;
     ShowStatusLine();
     if (m_saveTrouble.m_bBoxShown || m_saveTrouble.m_bBoxOpen) {
@@ -294,26 +294,15 @@ void CMainDialog::OnSavedAgain(bool settings, bool list) {
     if (m_eLife != ELife::kRunning) {
         return;
     }
-    m_saveTrouble.m_strNotice = SaveMessages::SavedAgainStatus(settings, list);
+    m_statusLine.m_strSaveNotice = SaveMessages::SavedAgainStatus(settings, list);
     const unsigned notice = ++m_saveTrouble.m_uNotice;
     ShowStatusLine();
     // Good news need not stay: after a while the status line shows the state alone.
     QTimer::singleShot(kSavedAgainShownMs, this, [this, notice] {
         if (m_saveTrouble.m_uNotice != notice) return;
-        m_saveTrouble.m_strNotice.clear();
+        m_statusLine.m_strSaveNotice.clear();
         ShowStatusLine();
     });
-}
-
-std::string CMainDialog::StatusLine() const {
-    if (m_saveTrouble.m_strNotice.empty()) {
-        return m_strStatusText;
-    }
-    return m_strStatusText + Text(" – ") + m_saveTrouble.m_strNotice;
-}
-
-void CMainDialog::ShowStatusLine() {
-    SetDlgItemText(kIdStatus, StatusLine());
 }
 
 void CMainDialog::OnFilePasswordStored() {

@@ -38,6 +38,16 @@ std::string Number(std::size_t n) {
     return std::to_string(n);
 }
 
+std::string Grouped(long long n) {
+    const std::string digits = std::to_string(n < 0 ? -n : n);
+    std::string out = n < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+        out += digits[i];
+    }
+    return out;
+}
+
 std::string SaveFailure(const CSaveResult& failure) {
     return Format(
         "Die Datei „%s“ konnte nicht gespeichert werden:\n%s\n\nDie bisherige Datei ist "

@@ -16,6 +16,8 @@ std::string PathText(const std::string& nativePath);
 // `utf8` with its first %s replaced by `a` and its second by `b`.
 std::string Format(const char* utf8, const std::string& a, const std::string& b = {});
 std::string Number(std::size_t n);
+// A count as a German text reads it, thousands set apart by dots: "40.000".
+std::string Grouped(long long n);
 // Which store failed to be saved and why; the write went to a temporary file, so the old
 // file is whole.
 std::string SaveFailure(const CSaveResult& failure);

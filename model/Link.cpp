@@ -28,7 +28,7 @@ bool CLink::GetOptions(std::string& dir, int& tries, int& downloads, int& priori
     downloads = m_iDownloads;
     priority = m_iPriority;
     reget = m_iReget;
-    return m_strStatus == "local" || m_iReget == 1;
+    return IsToSubmit();
 }
 
 int CLink::GetURL(std::string& url) const {

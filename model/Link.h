@@ -19,6 +19,8 @@ public:
     void SetOptions(std::string dir, int tries, int downloads, int priority);
     // True when the link is to be sent to the server: state "local" or a REGET mark.
     bool GetOptions(std::string& dir, int& tries, int& downloads, int& priority, int& reget) const;
+    // The same answer without the copies: state "local" or a REGET mark.
+    bool IsToSubmit() const { return m_strStatus == "local" || m_iReget == 1; }
     // Copies the URL and returns the state code (0 local, 1 downloading, 2 finished,
     // 3 finished with an error, -1 anything else).
     int GetURL(std::string& url) const;

@@ -6,6 +6,7 @@
 
 #include "model/Data.h"
 #include "model/Link.h"
+#include "net/ActivityReport.h"
 
 enum class EMessageIcon { None, Information, Error };
 
@@ -19,13 +20,15 @@ public:
     // A box owned by the main window, with an OK button. Texts are Windows-1252. Shown for:
     // connect failures ("Es konnte keine Verbindung ..."), the login's outcome, the end of a
     // logged-in connection, every proxy answer to a request ("INFO"), the answers to the Var,
-    // Users and Version commands, DumpMode, and requests that cannot go out or got no answer.
-    // A reply that answers no request opens none.
+    // Users and Version commands, DumpMode, and requests that cannot go out. A reply that
+    // answers no request opens none, and a connection ended because a request got no answer
+    // in time none either (ReportActivity tells the status line).
     virtual void MessageBox(const std::string& text, const std::string& title,
                             EMessageIcon icon) = 0;
     // 1: the server accepted the login ("Verbunden", button "Trennen"). 0: no connection
     // stands any more ("Nicht verbunden", button "Verbinden"): a close, a Disconnect, a
-    // cancelled attempt, or a connect attempt that failed on every port.
+    // cancelled attempt, a connect attempt that failed on every port, or a request that got
+    // no answer in time.
     virtual void SetStatusText(int connected) = 0;
     // A direct connect attempt has begun; the button reads "Trennen" until SetStatusText
     // reports its outcome (1 after the login, 0 when it fails or is cancelled).
@@ -35,6 +38,11 @@ public:
     virtual void AppendIncoming(const std::string& text) = 0;
     // The link's server state changed: redraw its row.
     virtual void UpdateListEntry(CLink& link) = 0;
+    // How far the connection's work has come, for the status line: a batch under way (at
+    // most every CServerConnection::kProgressIntervalMs) and how it ended, a command
+    // waiting for its answer and the end of that wait, a request that got no answer in
+    // time. Called after SetStatusText when both come from one event.
+    virtual void ReportActivity(const CActivityReport& report) { (void)report; }
     // A reply turned the link into "finished" (it was not before); called after
     // UpdateListEntry. The desktop may say so.
     virtual void LinkFinished(CLink& link) { (void)link; }

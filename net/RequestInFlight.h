@@ -1,10 +1,12 @@
 // The record of a request the connection has sent and whose reply it awaits, and the rule
-// that tells whether a reply answers it. The protocol carries no request numbers, so this is
-// all a reply can be matched by: the connection and the position it arrived at, its keyword
-// and, where the request named a job, the job ID.
+// that tells whether a reply answers it. The protocol carries no request numbers and the
+// server answers in order, so a request is answered by the first reply that began to arrive
+// after it went out, on its connection, whatever that reply says: only the rest of a cut
+// reply and a late repeat of the answer before are passed over.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "net/ReplyGrammar.h"
@@ -39,19 +41,26 @@ struct CRequestInFlight {
     // Command: the keyword its text begins with (None when it begins with none of them).
     EKeyword m_eKeyword = EKeyword::None;
     // Get, Reget and Status: the position of the link in the list, and for Reget and Status
-    // the job ID the request names.
+    // the job ID the request names (for a command "STATUS n", n).
     int m_iLink = -1;
     int m_iJobID = 0;
+    // What was asked, as the window may show it: the command's text, the batch request
+    // without its options, "LOGIN" without user and password.
+    std::string m_strAsked;
     // The list the request was made for: a list reset starts another, and a reply to a
     // request of an earlier list is applied to nothing.
     unsigned m_uListGeneration = 0;
-    // The connection the request went out on, and the bytes it had received by then.
+    // The connection the request went out on, the bytes it had received by then, and when.
     unsigned m_uSocket = 0;
     std::uint64_t m_uReceivedBefore = 0;
+    std::int64_t m_llSentAtMs = 0;
+    // The job whose STATUS the request before this one on its connection asked for: a
+    // STATUS reply for that job is a late repeat of the answer before, no answer to this.
+    std::optional<int> m_previousStatusJob;
 
     static CRequestInFlight Login();
     static CRequestInFlight Command(const std::string& text);
-    static CRequestInFlight Get(int link);
+    static CRequestInFlight Get(int link, const std::string& url);
     static CRequestInFlight Reget(int link, int jobID);
     static CRequestInFlight Status(int link, int jobID);
 
@@ -60,12 +69,14 @@ struct CRequestInFlight {
         return m_eKind == ERequest::Get || m_eKind == ERequest::Reget ||
                m_eKind == ERequest::Status;
     }
+    // The job whose STATUS this request asks for: a status batch's STATUS, or a command
+    // that is a STATUS.
+    std::optional<int> StatusJob() const;
 
-    // Whether the reply is this request's answer. Never a reply from another connection, one
-    // whose first byte was received before the request went out, or the rest of a cut one.
-    // Beyond that a reply without any of the grammar's keywords (an error text) answers any
-    // request; otherwise its keyword must be the request's own: GET for a GET, REGET or STATUS
-    // with the very job ID asked for, for a command the keyword its text begins with (and BYE,
-    // the server's goodbye, answers any command).
+    // Whether the reply is this request's answer: the first reply on its connection whose
+    // first byte was received after the request went out, whatever its keyword and job ID.
+    // Passed over are the rest of a cut reply and a late repeat of the answer before: a
+    // STATUS reply naming the job the request before this one asked about, unless this one
+    // asks about the same job.
     bool IsAnsweredBy(const CReplyFacts& reply) const;
 };

@@ -51,7 +51,8 @@ std::string WithTimeoutHint(std::string text, int error, const char* hint) {
 
 }  // namespace
 
-CServerConnection::CServerConnection(ISocketFactory& factory) : m_factory(factory) {
+CServerConnection::CServerConnection(ISocketFactory& factory, IClock& clock)
+    : m_factory(factory), m_clock(clock), m_deadline(clock.CreateTimer([this] { OnDeadline(); })) {
     m_szWord[0] = '\0';
 }
 
@@ -66,6 +67,9 @@ void CServerConnection::SetMainDialog(IConnectionHost* host) {
 }
 
 void CServerConnection::ResetBatch(int) {
+    // A command's wait is over as far as the window goes; its late answer is applied to
+    // nothing.
+    EndRequest(CActivityReport::EState::ListReset);
     m_iActual = 0;
     m_iUpdate = 0;
     m_bTransmitting = false;
@@ -95,7 +99,7 @@ bool CServerConnection::OpenConnection() {
     const bool proxyAwaiting = ProxyRequestOpen();
     // One socket at a time: a connection left over from a refused login goes first.
     ReleaseSocket();
-    if (proxyAwaiting) EndRequest();
+    if (proxyAwaiting) EndRequest(CActivityReport::EState::ConnectionEnded);
 
     // A name from an older data.ini that the settings dialog would refuse now.
     if (!IsHostName(m_strHost)) {
@@ -130,16 +134,17 @@ bool CServerConnection::OpenConnection() {
 
 void CServerConnection::HandleLoginReply(const std::string& text) {
     if (m_pMainDialog == nullptr) return;
+    // The login is answered either way, so no deadline runs for it any more.
+    if (!m_owed.empty() && m_owed.front().m_eKind == ERequest::Login) m_owed.pop_front();
     if (StartsWithKeyword(text.c_str(), "LOGIN OK")) {
+        // Every reply from here on is judged by what it answers.
         m_bLoggedIn = true;
-        // The login is answered; every reply from here on is judged by what it answers.
-        if (!m_owed.empty() && m_owed.front().m_eKind == ERequest::Login) m_owed.pop_front();
         m_pMainDialog->SetStatusText(1);
         ShowBox("Mit Server verbunden", "Information", EMessageIcon::Information);
         // The box ran its own loop: the connection may have ended meanwhile.
         if (m_bLoggedIn && m_iActual != LinkCount()) SendCommand(kSubmitBatch, std::string());
     } else {
-        // The login stays in flight: the next reply is judged as its answer again.
+        // The connection stays, not logged in: the next reply is judged as the login's again.
         ShowBox("Falsches Passwort", "Information", EMessageIcon::Error);
     }
 }
@@ -167,9 +172,10 @@ void CServerConnection::OnClose(int) {
     m_passwordWait = CPasswordWait();
     ReleaseSocket();
     if (m_pMainDialog == nullptr) return;
-    // A proxy request cut off by the user can get no answer any more.
-    if (proxyAwaiting) EndRequest();
     m_pMainDialog->SetStatusText(0);
+    // A proxy request cut off by the user, or anything under way on the logged-in
+    // connection, can get no answer any more.
+    if (proxyAwaiting || m_bLoggedIn) EndRequest(CActivityReport::EState::ConnectionEnded);
     if (m_bLoggedIn) {
         m_bLoggedIn = false;
         ShowBox("Verbindung geschlossen", "Info", EMessageIcon::Information);
@@ -193,17 +199,26 @@ void CServerConnection::SendCommand(int kind, std::string text) {
         case kCommand: {
             text = CutAtNul(std::move(text));
             CRequestInFlight request = CRequestInFlight::Command(text);
-            SendRequest(std::move(text), request);
+            CActivityReport waiting;
+            waiting.m_eWork = CActivityReport::EWork::Command;
+            waiting.m_bViaProxy = m_bViaProxy != 0;
+            waiting.m_strAsked = request.m_strAsked;
+            SendRequest(std::move(text), std::move(request));
+            // Told once the request is on its way (or waits for the password): one that could
+            // not go out has ended already.
+            if (m_bBusy) Report(waiting);
             break;
         }
         case kSubmitBatch:
             m_iActual = 0;
             m_bTransmitting = true;
+            BeginBatch(CActivityReport::EWork::Submission);
             SubmitNextLink();
             break;
         case kStatusBatch:
             m_iUpdate = 0;
             m_bTransmitting = true;
+            BeginBatch(CActivityReport::EWork::Status);
             SendUpdate();
             break;
     }
@@ -226,10 +241,10 @@ void CServerConnection::SendRequest(std::string text, CRequestInFlight request) 
     text += '\0';
     if (m_eSocket != ESocket::Direct || !m_pSocket || !m_pSocket->Send(text)) {
         // Nothing went out, so no reply will come: do not leave the gate shut.
-        EndRequest();
+        EndRequest(CActivityReport::EState::NotSent);
         return;
     }
-    Owe(request);
+    Owe(std::move(request));
 }
 
 void CServerConnection::SendThroughProxy(const std::string& command, CRequestInFlight request) {
@@ -245,11 +260,11 @@ void CServerConnection::SendThroughProxy(const std::string& command, CRequestInF
             ShowBox(HostNameRefusal("Der Servername", CutAtNul(fields.m_strServer),
                                     "unter Optionen > Server"),
                     "Error", EMessageIcon::Error);
-            EndRequest();
+            EndRequest(CActivityReport::EState::NotSent);
             return;
         case EEnvelope::kLineBreak:
             ShowBox(kLineBreakInEnvelope, "Error", EMessageIcon::Error);
-            EndRequest();
+            EndRequest(CActivityReport::EState::NotSent);
             return;
     }
     std::string proxyHost;
@@ -268,19 +283,19 @@ void CServerConnection::SendThroughProxy(const std::string& command, CRequestInF
     if (!IsHostName(proxyHost)) {
         ShowBox(HostNameRefusal("Der Name des Proxy-Servers", proxyHost, "unter Optionen > Server"),
                 "Error", EMessageIcon::Error);
-        EndRequest();
+        EndRequest(CActivityReport::EState::NotSent);
         return;
     }
     if (!IsPort(proxyPort)) {
         ShowBox(kNoProxy + std::to_string(kErrorBadPort) + "]", "Error", EMessageIcon::Error);
-        EndRequest();
+        EndRequest(CActivityReport::EState::NotSent);
         return;
     }
     m_pSocket = m_factory.CreateSocket(*this);
     if (!m_pSocket) {
         ShowBox(kNoProxy + std::to_string(m_factory.LastError()) + "]", "Error",
                 EMessageIcon::Error);
-        EndRequest();
+        EndRequest(CActivityReport::EState::NotSent);
         return;
     }
     m_eSocket = ESocket::ProxyConnecting;
@@ -296,7 +311,53 @@ void CServerConnection::Owe(CRequestInFlight request) {
     request.m_uSocket = m_uSocketSerial;
     // Whatever has been received by now came before the request and cannot answer it.
     request.m_uReceivedBefore = m_framer.Received();
-    m_owed.push_back(request);
+    request.m_llSentAtMs = m_clock.NowMs();
+    request.m_previousStatusJob = m_lastStatusJob;
+    m_lastStatusJob = request.StatusJob();
+    m_owed.push_back(std::move(request));
+    if (!m_bDeadlineArmed) {
+        m_bDeadlineArmed = true;
+        m_deadline->Start(kAnswerTimeoutMs);
+    }
+}
+
+void CServerConnection::OnDeadline() {
+    m_bDeadlineArmed = false;
+    if (m_owed.empty()) return;
+    const std::int64_t waited = m_clock.NowMs() - m_owed.front().m_llSentAtMs;
+    if (waited < kAnswerTimeoutMs) {
+        // Answers came meanwhile; the request now oldest has time left.
+        m_bDeadlineArmed = true;
+        m_deadline->Start(static_cast<int>(kAnswerTimeoutMs - waited));
+        return;
+    }
+    OnRequestUnanswered(m_owed.front(), waited);
+}
+
+void CServerConnection::OnRequestUnanswered(CRequestInFlight request, std::int64_t waitedMs) {
+    const bool viaProxy = m_eSocket == ESocket::Proxy;
+    const bool wasLoggedIn = m_bLoggedIn;
+    // The connection goes, and with it whatever it still owes: an answer that comes later
+    // can never meet a newer request.
+    ReleaseSocket();
+    if (m_pMainDialog == nullptr) return;
+    if (!viaProxy) m_bLoggedIn = false;
+    m_pMainDialog->SetStatusText(0);
+    CActivityReport report;
+    report.m_eState = CActivityReport::EState::NoAnswer;
+    report.m_bViaProxy = viaProxy;
+    report.m_strAsked = request.m_strAsked;
+    report.m_iWaitedSeconds = static_cast<int>(waitedMs / 1000);
+    if (m_bTransmitting) {
+        EndBatch(CActivityReport::EState::NoAnswer, report);
+    } else {
+        m_bBusy = false;
+        report.m_eWork = request.m_eKind == ERequest::Login ? CActivityReport::EWork::Login
+                                                            : CActivityReport::EWork::Command;
+        Report(report);
+    }
+    // As any close of a logged-in connection: the batch positions start again.
+    if (wasLoggedIn && !viaProxy) ResetBatch(0);
 }
 
 const CRequestInFlight& CServerConnection::RequestInFlight() const {
@@ -321,7 +382,7 @@ void CServerConnection::OnSocketConnected() {
             const int error = m_pSocket->SendError();
             ReleaseSocket();
             ShowBox(kNoProxy + std::to_string(error) + "]", "Error", EMessageIcon::Error);
-            EndRequest();
+            EndRequest(CActivityReport::EState::NotSent);
             return;
         }
         Owe(m_pendingRequest);
@@ -349,7 +410,7 @@ void CServerConnection::OnSocketConnectFailed(int error) {
         ReleaseSocket();
         ShowBox(WithTimeoutHint(kNoProxy + std::to_string(error) + "]", error, kProxyTimeout),
                 "Error", EMessageIcon::Error);
-        EndRequest();
+        EndRequest(CActivityReport::EState::NotSent);
     }
 }
 
@@ -374,12 +435,29 @@ void CServerConnection::ReleaseSocket() {
     m_iPortOffset = 0;
     // A closed connection delivers none of the replies it owed.
     m_owed.clear();
+    m_lastStatusJob.reset();
+    if (m_bDeadlineArmed) {
+        m_deadline->Stop();
+        m_bDeadlineArmed = false;
+    }
     ++m_uSocketSerial;
 }
 
-void CServerConnection::EndRequest() {
+void CServerConnection::EndRequest(CActivityReport::EState how) {
+    if (m_bTransmitting) {
+        EndBatch(how);
+        return;
+    }
+    const bool command = m_bBusy;
     m_bBusy = false;
-    m_bTransmitting = false;
+    if (command) {
+        // The window stops saying that the command waits.
+        CActivityReport over;
+        over.m_eWork = CActivityReport::EWork::Command;
+        over.m_eState = CActivityReport::EState::Completed;
+        over.m_bViaProxy = m_bViaProxy != 0;
+        Report(over);
+    }
 }
 
 void CServerConnection::ShowBox(const std::string& text, const std::string& title,

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "net/Clock.h"
 #include "net/ConnectionHost.h"
 #include "net/ReplyFramer.h"
 #include "net/ReplyGrammar.h"
@@ -22,15 +24,24 @@
 //
 // Replies pass three stages: the framer cuts the received bytes into replies, each with the
 // position it arrived at; the record of the request in flight decides whether a reply is its
-// answer; and only an answer acts (boxes, links, the next request of a batch). A reply that
-// answers nothing is echoed to the command window and does nothing else, BYE apart, which
-// always ends the connection that carried it; while a direct connection awaits its login,
-// every reply is judged as the login's.
+// answer (the first reply after it, whatever it says: see CRequestInFlight); and only an
+// answer acts (boxes, links, the next request of a batch). A reply that answers nothing is
+// echoed to the command window and does nothing else, BYE apart, which always ends the
+// connection that carried it; while a direct connection awaits its login, every reply is
+// judged as the login's.
+//
+// No request waits for ever: one unanswered for kAnswerTimeoutMs ends its connection (the
+// direct one, or that request's proxy connection), so no late answer can be taken for a
+// newer request's, and the window hears what was asked.
 class CServerConnection : public ISocketEvents {
 public:
     // Each connect attempt on one port gives up after this long, so a host that drops
     // packets costs at most ten times this before the user hears of it.
     static constexpr int kConnectTimeoutMs = 3000;
+    // How long a request that has gone out may wait for its answer.
+    static constexpr int kAnswerTimeoutMs = 30000;
+    // How often at most a running batch tells the window how far it has come.
+    static constexpr int kProgressIntervalMs = 250;
     static constexpr std::size_t kMaxReplySize = CReplyFramer::kMaxReplySize;
     // The connection tries the configured port and the ones after it, this many in all.
     static constexpr int kPortCount = 10;
@@ -39,7 +50,8 @@ public:
     static constexpr int kSubmitBatch = 1;
     static constexpr int kStatusBatch = 3;
 
-    explicit CServerConnection(ISocketFactory& factory);
+    // The sockets come from `factory`, the time from `clock`; both outlive the connection.
+    CServerConnection(ISocketFactory& factory, IClock& clock);
     ~CServerConnection() override;
     CServerConnection(const CServerConnection&) = delete;
     CServerConnection& operator=(const CServerConnection&) = delete;
@@ -48,7 +60,7 @@ public:
     // Clears the batch state (no batch, no request outstanding, both positions 0): for the
     // close of a logged-in connection and the list reset. A reply still owed at this point
     // answers a request of the list just reset: when it comes it is echoed, but it moves no
-    // batch and changes no link.
+    // batch and changes no link. A batch that was running ends as reset by the list.
     void ResetBatch(int ignored);
 
     // Starts connecting to the server (asynchronously) and logs in once connected. True
@@ -74,7 +86,8 @@ public:
 
     void SubmitNextLink();
     void SendUpdate();
-    // Shows the batch state in an "INFO" box.
+    // Shows the batch state in an "INFO" box, and below it the request in flight and how
+    // long it has waited.
     void DumpMode(int ignored);
     // Index of the first link carrying the job ID, or -1.
     int FindLinkByID(int id) const;
@@ -92,6 +105,9 @@ public:
                m_passwordWait.m_bLogin;
     }
     bool IsLoggedIn() const { return m_bLoggedIn; }
+    // True while a batch runs (the one m_bTransmitting tells of), for the fuzz target's check
+    // that the status line hears of every batch's end.
+    bool BatchReported() const { return m_run.m_bActive; }
     // The request whose reply is awaited (kind None when none is): for the tests' and the
     // fuzz target's checks that at most one is ever outstanding.
     const CRequestInFlight& RequestInFlight() const;
@@ -128,8 +144,14 @@ private:
     void Owe(CRequestInFlight request);
     // Releases the socket without any event and forgets what belonged to it.
     void ReleaseSocket();
-    // A request that can get no reply any more: the gate opens again.
-    void EndRequest();
+    // A request that can get no reply any more: the gate opens again, and a batch under way
+    // ends for the reason given.
+    void EndRequest(CActivityReport::EState how);
+    // The deadline of the oldest request owed: armed for it, or stopped when none is owed.
+    void ArmDeadline();
+    void OnDeadline();
+    // The oldest request owed has waited kAnswerTimeoutMs: its connection ends.
+    void OnRequestUnanswered(CRequestInFlight request, std::int64_t waitedMs);
     // The proxy connection's request still awaits its response.
     bool ProxyRequestOpen() const;
     void ShowBox(const std::string& text, const std::string& title, EMessageIcon icon);
@@ -151,6 +173,21 @@ private:
     // The answer to a GET, REGET or STATUS of a batch: its link updated, the next request.
     void BatchReplyStep(const std::string& text, const CReplyFacts& facts,
                         const CRequestInFlight& request);
+
+    // The batches' progress (ServerConnectionBatches.cpp).
+    // A batch begins over the links it will send requests for.
+    void BeginBatch(CActivityReport::EWork work);
+    // One link of the batch is done; the window hears of it now and then.
+    void BatchStepDone(bool reported);
+    // The batch ends: the gate opens and the window hears how. Nothing when none runs.
+    void EndBatch(CActivityReport::EState how, CActivityReport report = CActivityReport());
+    // Submission: links appended since the batch counted them join its total.
+    void CountAppendedLinks();
+    // A report of the running batch as it stands.
+    CActivityReport BatchReport(CActivityReport::EState state) const;
+    void Report(const CActivityReport& report);
+    // What DumpMode adds below the batch state.
+    std::string DumpRequest() const;
     // Writes the server's report into the link and tells the window, which also hears of a
     // link that the report finishes.
     void ApplyReport(CLink& link, int id, int size, std::string status, std::string error);
@@ -160,6 +197,11 @@ private:
     std::string WordAt(const std::string& reply, int index);
 
     ISocketFactory& m_factory;
+    IClock& m_clock;
+    // Runs out when the oldest request owed may have waited kAnswerTimeoutMs. Armed when a
+    // request is owed and it is not, and looked at only then: an answer costs no timer call.
+    std::unique_ptr<ITimer> m_deadline;
+    bool m_bDeadlineArmed = false;
     std::unique_ptr<ISocket> m_pSocket;
     ESocket m_eSocket = ESocket::None;
     // Bumped whenever the socket goes: a reply names the socket it came on, and a request the
@@ -178,6 +220,21 @@ private:
     std::deque<CRequestInFlight> m_owed;
     // Bumped by ResetBatch: the list the requests are made for.
     unsigned m_uListGeneration = 0;
+    // The job whose STATUS the request sent last on the current socket asked for.
+    std::optional<int> m_lastStatusJob;
+    // The batch under way, as the window hears of it: active exactly while m_bTransmitting.
+    struct CBatchRun {
+        bool m_bActive = false;
+        CActivityReport::EWork m_eWork = CActivityReport::EWork::Submission;
+        int m_iDone = 0;
+        int m_iTotal = 0;
+        int m_iUnreported = 0;
+        // Submission: the links below this position are counted in m_iTotal (links appended
+        // meanwhile are reached by the batch too).
+        std::size_t m_nCounted = 0;
+        std::int64_t m_llReportedAtMs = 0;
+    };
+    CBatchRun m_run;
     std::string m_strHost;
     int m_iPort = 0;
     int m_iPortOffset = 0;

@@ -1,11 +1,10 @@
 // The server connection's replies: framed by CReplyFramer, matched to the request they
-// answer by CRequestInFlight, and applied here; with them the two batches that each answer
-// drives, and the encoding of the batch requests.
+// answer by CRequestInFlight, and applied here, each answer to a batch request moving its
+// batch on (ServerConnectionBatches.cpp).
 #include "net/ServerConnection.h"
 
 #include <utility>
 
-#include "net/CommandText.h"
 #include "net/ProxyEnvelope.h"
 
 namespace {
@@ -14,66 +13,6 @@ const char kProxyNoAnswer[] =
     "Der Proxy hat die Verbindung ohne Antwort geschlossen.\r\nBitte den Befehl erneut senden.";
 
 }  // namespace
-
-void CServerConnection::SubmitNextLink() {
-    if ((!m_bLoggedIn && !m_bViaProxy) || m_pMainDialog == nullptr) return;
-    CLinkArray& links = m_pMainDialog->Links();
-    while (m_iActual >= 0 && m_iActual < static_cast<int>(links.size())) {
-        const CLink& link = *links[m_iActual];
-        std::string url, dir;
-        int tries = 0, downloads = 0, priority = 0, reget = 0;
-        link.GetURL(url);
-        if (link.GetOptions(dir, tries, downloads, priority, reget)) {
-            // Set before sending: a request refused on the spot ends the batch again.
-            m_bBusy = true;
-            if (reget == 1) {
-                SendRequest("REGET " + std::to_string(link.GetID()),
-                            CRequestInFlight::Reget(m_iActual, link.GetID()));
-            } else {
-                const long long options = static_cast<long long>(downloads) * 100 + priority;
-                SendRequest("GET \"" + EncodeQuoted(url) + "\" " + std::to_string(tries) + " " +
-                                std::to_string(options) + " \"" + EncodeQuoted(dir) + "\"",
-                            CRequestInFlight::Get(m_iActual));
-            }
-            return;
-        }
-        ++m_iActual;
-    }
-    EndRequest();
-}
-
-void CServerConnection::SendUpdate() {
-    if (m_pMainDialog == nullptr) return;
-    CLinkArray& links = m_pMainDialog->Links();
-    while (m_iUpdate >= 0 && m_iUpdate < m_iActual && m_iUpdate < static_cast<int>(links.size())) {
-        std::string fileName, status, error;
-        int id = 0, size = 0;
-        links[m_iUpdate]->GetInfo(fileName, id, size, status, error);
-        if (status != "finished") {
-            SendRequest("STATUS " + std::to_string(id), CRequestInFlight::Status(m_iUpdate, id));
-            return;
-        }
-        ++m_iUpdate;
-    }
-    EndRequest();
-}
-
-void CServerConnection::DumpMode(int) {
-    const std::string text = "Mode: \r\nm_bBusy: " + std::to_string(m_bBusy ? 1 : 0) +
-                             " - m_bTransmitting: " + std::to_string(m_bTransmitting ? 1 : 0) +
-                             " - m_iActual: " + std::to_string(m_iActual) +
-                             " - m_iUpdate: " + std::to_string(m_iUpdate);
-    ShowBox(text, "INFO", EMessageIcon::Information);
-}
-
-int CServerConnection::FindLinkByID(int id) const {
-    if (m_pMainDialog == nullptr) return -1;
-    const CLinkArray& links = m_pMainDialog->Links();
-    for (std::size_t i = 0; i < links.size(); ++i) {
-        if (links[i]->HasID(id)) return static_cast<int>(i);
-    }
-    return -1;
-}
 
 void CServerConnection::OnReceive(const char* data, std::size_t size) {
     if (data == nullptr || size == 0) return;
@@ -123,7 +62,7 @@ void CServerConnection::OnSocketClosed(int error) {
     if (!open) return;
     if (!have) {
         ShowBox(kProxyNoAnswer, "Error", EMessageIcon::Error);
-        EndRequest();
+        EndRequest(CActivityReport::EState::ConnectionEnded);
         return;
     }
     const bool nested = m_bInReceive;
@@ -166,7 +105,7 @@ CRequestInFlight CServerConnection::DecideReply(const CReplyFacts& facts, bool f
     CRequestInFlight answered;
     // The server answers in order: a reply can only be the answer of the oldest request owed.
     if (!m_owed.empty() && m_owed.front().IsAnsweredBy(facts)) {
-        answered = m_owed.front();
+        answered = std::move(m_owed.front());
         m_owed.pop_front();
         // The answer to a request of a list since reset is settled and applied to nothing.
         if (answered.m_uListGeneration != m_uListGeneration) answered = CRequestInFlight();
@@ -175,7 +114,7 @@ CRequestInFlight CServerConnection::DecideReply(const CReplyFacts& facts, bool f
         // One response per proxy connection: a request it did not answer never gets one.
         const bool current = m_owed.back().m_uListGeneration == m_uListGeneration;
         m_owed.clear();
-        if (current) EndRequest();
+        if (current) EndRequest(CActivityReport::EState::ConnectionEnded);
     }
     return answered;
 }
@@ -183,7 +122,11 @@ CRequestInFlight CServerConnection::DecideReply(const CReplyFacts& facts, bool f
 void CServerConnection::ApplyReply(const std::string& text, const CReplyFacts& facts,
                                    const CRequestInFlight& answered, bool fromProxy) {
     if (!answered.IsNone()) {
-        m_bBusy = false;
+        if (answered.m_eKind == ERequest::Command) {
+            EndRequest(CActivityReport::EState::Completed);
+        } else {
+            m_bBusy = false;
+        }
         if (fromProxy) {
             ShowBox(text, "INFO", EMessageIcon::Information);
             // The box ran its own loop; a list reset there leaves this answer to no link, and
@@ -210,15 +153,9 @@ void CServerConnection::ApplyCommandReply(const std::string& text, const CReplyF
                         "\nFinished: " + WordAt(text, 3) + "\nUsers online: " + WordAt(text, 4),
                     "Var", EMessageIcon::Information);
             break;
-        case EKeyword::Users: {
-            std::string users;
-            for (int n = 1; GetWord(m_szWord, text.c_str(), n, sizeof(m_szWord)); ++n) {
-                users += m_szWord;
-                users += '\n';
-            }
-            ShowBox(users, "Users", EMessageIcon::Information);
+        case EKeyword::Users:
+            ShowBox(UsersText(text.c_str()), "Users", EMessageIcon::Information);
             break;
-        }
         case EKeyword::Ver:
             ShowBox("Kavex-Server Version: " + WordAt(text, 2), "Version",
                     EMessageIcon::Information);
@@ -239,26 +176,41 @@ void CServerConnection::ApplyCommandReply(const std::string& text, const CReplyF
 void CServerConnection::BatchReplyStep(const std::string& text, const CReplyFacts& facts,
                                        const CRequestInFlight& request) {
     CLinkArray& links = m_pMainDialog->Links();
-    // Answered with an error text: the batch ends rather than waiting for good.
-    if (facts.m_eKeyword == EKeyword::None || request.m_iLink < 0 ||
-        request.m_iLink >= static_cast<int>(links.size())) {
-        EndRequest();
+    if (request.m_iLink < 0 || request.m_iLink >= static_cast<int>(links.size())) {
+        // Not reachable: a request of the current list names one of its links.
+        EndRequest(CActivityReport::EState::ListReset);
         return;
     }
     CLink& link = *links[request.m_iLink];
     if (request.m_eKind == ERequest::Status) {
-        ApplyStatusReport(link, text, facts);
+        // A STATUS changes nothing on the server, so any answer ends the link's step: only
+        // a report on the link's own job is written into it.
+        const bool own = facts.m_eKeyword == EKeyword::Status && facts.m_iJobID == request.m_iJobID;
+        if (own) ApplyStatusReport(link, text, facts);
         m_iUpdate = request.m_iLink + 1;
+        BatchStepDone(own);
         SendUpdate();
+        return;
+    }
+    const EKeyword expected = request.m_eKind == ERequest::Reget ? EKeyword::Reget : EKeyword::Get;
+    if (facts.m_eKeyword != expected) {
+        // The server refused the link (or said something else): a GET may have made a job
+        // all the same, so the batch stops here rather than sending more.
+        CActivityReport refused;
+        refused.m_strLink = link.m_strURL;
+        refused.m_strAnswer = text;
+        EndBatch(CActivityReport::EState::Refused, std::move(refused));
         return;
     }
     link.SetReget(0);
     if (request.m_eKind == ERequest::Reget) {
+        // The server may give the job a new ID: the link takes it.
         ApplyReport(link, facts.m_iJobID, 0, "reget", "no error");
     } else {
         ApplyReport(link, facts.m_iJobID, 0, WordAt(text, 2), WordAt(text, 3));
     }
     m_iActual = request.m_iLink + 1;
+    BatchStepDone(true);
     SubmitNextLink();
 }
 

@@ -146,6 +146,13 @@ CSimReply CCommandHandler::Reget(const std::string& command, int64_t nowMs) {
     if (words.size() < 2) return Error("REGET needs a job id");
     const long long id = ReadNumber(words[1]);
     const int iid = id > 0 && id < 0x7fffffff ? static_cast<int>(id) : 0;
+    if (m_options.m_bOtherIds) {
+        // A server that files a restarted download as a new job.
+        const int renewed = m_jobs.Renew(iid, nowMs);
+        if (renewed == 0)
+            return {"REGET " + std::to_string(id) + " finished " + Quote("unknown job"), false};
+        return {"REGET " + std::to_string(renewed) + " reget " + Quote("no error"), false};
+    }
     if (!m_jobs.Restart(iid, nowMs))
         return {"REGET " + std::to_string(id) + " finished " + Quote("unknown job"), false};
     return {"REGET " + std::to_string(iid) + " reget " + Quote("no error"), false};
@@ -157,7 +164,9 @@ CSimReply CCommandHandler::Status(const std::string& command, int64_t nowMs) {
     const long long id = ReadNumber(words[1]);
     const int iid = id > 0 && id < 0x7fffffff ? static_cast<int>(id) : 0;
     const CJobReport r = m_jobs.Report(iid, nowMs);
-    return {"STATUS " + std::to_string(id) + " " + Quote(r.strFileName) + " " +
+    // The report of the job asked about, under another job's ID.
+    const long long named = m_options.m_bOtherIds ? id + CSimOptions::kOtherIdOffset : id;
+    return {"STATUS " + std::to_string(named) + " " + Quote(r.strFileName) + " " +
                 std::to_string(r.iPercent) + "% " + std::to_string(r.llSize) + " " + r.strState +
                 " " + Quote(r.strError),
             false};

@@ -40,6 +40,12 @@ bool CJobTable::Restart(int id, int64_t nowMs) {
     return true;
 }
 
+int CJobTable::Renew(int id, int64_t nowMs) {
+    if (id < 1 || static_cast<size_t>(id) > m_jobs.size()) return 0;
+    const Job old = m_jobs[id - 1];
+    return Start(old.strURL, old.strDir, nowMs);
+}
+
 CJobReport CJobTable::Report(int id, int64_t nowMs) const {
     CJobReport report;
     report.iID = id;

@@ -29,6 +29,8 @@ public:
     int Start(const std::string& url, const std::string& dir, int64_t nowMs);
     // Starts a known job again from zero; false for an unknown id.
     bool Restart(int id, int64_t nowMs);
+    // Starts a known job's URL again as a new job; its id, or 0 for an unknown id.
+    int Renew(int id, int64_t nowMs);
     CJobReport Report(int id, int64_t nowMs) const;
     CJobCounts Counts(int64_t nowMs) const;
     size_t Size() const { return m_jobs.size(); }

@@ -87,6 +87,8 @@ CSimOptionsResult ParseSimOptions(const std::vector<std::string>& args) {
             o.m_bVerbose = true;
         } else if (name == "--two-in-one") {
             o.m_bTwoInOne = true;
+        } else if (name == "--other-ids") {
+            o.m_bOtherIds = true;
         } else if (name == "--listen") {
             if (!takeValue() || !ValidAddress(value))
                 return fail("--listen needs a numeric IPv4 or IPv6 address, e.g. 127.0.0.1");
@@ -217,6 +219,8 @@ said otherwise):
                         (server port)
   --garbage WORDS       answer these commands (comma-separated, or "all") with garbage bytes
   --no-answer WORDS     never answer these commands (comma-separated, or "all")
+  --other-ids           REGET starts the job again under a new ID and answers with that ID;
+                        STATUS <id> reports on job <id> but names the ID <id>+1000
 
 Other:
   --verbose, -v         print one line per request on stderr (passwords never appear)

@@ -29,6 +29,10 @@ struct CSimOptions {
     int m_iCloseAfter = 0;                   // 0: never
     std::vector<std::string> m_vGarbageFor;  // command words, or "ALL"
     std::vector<std::string> m_vSilentFor;   // command words, or "ALL"
+    // REGET restarts a job under a new ID, and STATUS names another job's ID than the one
+    // asked for (kOtherIdOffset above it).
+    bool m_bOtherIds = false;
+    static constexpr int kOtherIdOffset = 1000;
 
     int m_iMaxClients = 512;
     bool m_bVerbose = false;

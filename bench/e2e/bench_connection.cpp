@@ -5,6 +5,7 @@
 #include "PeerSockets.h"
 #include "ProcessStatus.h"
 #include "net/ServerConnection.h"
+#include "platform/QtClock.h"
 #include "platform/QtSocket.h"
 #include "sim/SimProcess.h"
 
@@ -346,7 +347,8 @@ private:
     CSimProcess m_sim;
     CBenchHost m_host;
     CCountingFactory m_factory;
-    CServerConnection m_connection{m_factory};
+    CQtClock m_clock;
+    CServerConnection m_connection{m_factory, m_clock};
     CBlockingClient m_blocking;
     long m_coreSubmitBytes = 0;
     long m_blockingSubmitBytes = 0;
@@ -414,7 +416,8 @@ bool RunFlood(std::string& report) {
     host.FillList(1, 0);
     host.links[0]->SetState(123, 0, "downloading", "no error");
     CQtSocketFactory factory;
-    CServerConnection connection(factory);
+    CQtClock clock;
+    CServerConnection connection(factory, clock);
     connection.SetMainDialog(&host);
     const long before = StatusKb("VmRSS:");
     long most = before;

@@ -2,7 +2,9 @@
 // proxy mode, with commands, batches and list resets in between, and checks after every
 // event that its batch state stays inside the link list, that no event let more than one
 // request out (one request in flight at a time), that the request in flight agrees with the
-// gate, and that the bytes it holds stay bounded.
+// gate, that the window hears of every batch's end, that nothing is awaited past the answer
+// deadline, and that the bytes it holds stay bounded. The clock moves a little with every
+// event, and now and then past the deadline.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,8 +24,9 @@ void Check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     FakeSocketFactory factory;
+    FakeClock clock;
     FakeHost host;
-    CServerConnection conn(factory);
+    CServerConnection conn(factory, clock);
     conn.SetMainDialog(&host);
     host.data.m_strUser = "u";
     host.data.m_strPassword = "p";
@@ -83,11 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     conn.ResetBatch(0);
                 } else if ((op >> 3) & 8) {
                     host.data.m_bProxy = !host.data.m_bProxy;
+                } else if ((op >> 3) & 16) {
+                    // A request left unanswered this long ends its connection.
+                    clock.Advance(CServerConnection::kAnswerTimeoutMs);
                 } else {
                     conn.OnClose(10);
                 }
                 break;
         }
+        clock.Advance(100);
         const int links = static_cast<int>(host.links.size());
         Check(conn.m_iActual >= 0 && conn.m_iActual <= links);
         Check(conn.m_iUpdate >= 0 && conn.m_iUpdate <= links);
@@ -99,6 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(request.m_iLink >= 0 && request.m_iLink < links);
         }
         if (request.m_eKind == ERequest::Command) Check(conn.m_bBusy);
+        Check(conn.BatchReported() == conn.m_bTransmitting);
+        if (!request.IsNone()) {
+            Check(clock.now - request.m_llSentAtMs < CServerConnection::kAnswerTimeoutMs);
+        }
         Check(conn.BytesHeld() <= CReplyFramer::kMaxWaiting);
     }
     return 0;

@@ -29,9 +29,10 @@ protected:
     static constexpr int kCmdPassword = 40005;
     static constexpr int kCmdPrograms = 40011;
 
-    // As Run, with the window's sockets made by m_sockets.
+    // As Run, with the window's sockets made by m_sockets and its connection's time kept by
+    // m_clock.
     int RunScripted(const std::function<void(CMainDialog&)>& act) {
-        CMainDialog dlg(m_boxes, m_files, m_passwords, m_sockets);
+        CMainDialog dlg(m_boxes, m_files, m_passwords, m_sockets, m_clock);
         dlg.SetStartDir(Dir());
         return RunActing(dlg, act, 20000);
     }
@@ -118,6 +119,7 @@ protected:
     }
 
     FakeSocketFactory m_sockets;
+    FakeClock m_clock;
     std::size_t m_nSeen = 0;
     std::size_t m_nBoxesSeen = 0;
 };

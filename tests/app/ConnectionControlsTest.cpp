@@ -14,10 +14,18 @@ const char kProxyChosen[] =
     "ber Proxy gew\xE4"
     "hlt!";
 
-std::string Dump(int busy, int transmitting, int actual, int update) {
+// The Debug box: the batch state, and the request in flight (none when `asked` is empty),
+// sent just now by the test's clock.
+std::string Dump(int busy, int transmitting, int actual, int update,
+                 const std::string& asked = "") {
     return "INFO: Mode: \r\nm_bBusy: " + std::to_string(busy) +
            " - m_bTransmitting: " + std::to_string(transmitting) +
-           " - m_iActual: " + std::to_string(actual) + " - m_iUpdate: " + std::to_string(update);
+           " - m_iActual: " + std::to_string(actual) + " - m_iUpdate: " + std::to_string(update) +
+           "\r\nAnfrage: " +
+           (asked.empty() ? std::string("keine")
+                          : asked +
+                                " - wartet seit 0,0 s auf die Antwort (nach 30 s wird die "
+                                "Verbindung beendet)");
 }
 
 }  // namespace
@@ -248,7 +256,7 @@ TEST_F(ConnectedWindowTest, RowsFollowTheRepliesOfBothBatches) {
             SCOPED_TRACE(i);
             const std::vector<std::string> sent = NewlySent();
             ASSERT_EQ(sent.back(), Msg(std::string("GET \"") + urls[i] + "\" 4 207 \"/srv/dl\""));
-            EXPECT_EQ(debug(), Dump(1, 1, i, 0));
+            EXPECT_EQ(debug(), Dump(1, 1, i, 0, std::string("GET \"") + urls[i] + "\""));
             ASSERT_TRUE(m_sockets.Receive(Msg(replies[i])));
             EXPECT_EQ(Cell(w, i, 1), QStringLiteral("0"));
             EXPECT_EQ(Cell(w, i, 2), QLatin1String(i == 1 ? "finished" : "downloading"));
@@ -262,7 +270,7 @@ TEST_F(ConnectedWindowTest, RowsFollowTheRepliesOfBothBatches) {
         EXPECT_EQ(NewlySent(), std::vector<std::string>{Msg("STATUS 11")});
         ASSERT_TRUE(
             m_sockets.Receive(Msg("STATUS 11 \"eins.zip\" 100% 4096 finished \"no error\"")));
-        EXPECT_EQ(debug(), Dump(0, 1, 3, 2));
+        EXPECT_EQ(debug(), Dump(0, 1, 3, 2, "STATUS 13"));
         EXPECT_EQ(NewlySent(), std::vector<std::string>{Msg("STATUS 13")});
         ASSERT_TRUE(
             m_sockets.Receive(Msg("STATUS 13 \"drei.tar\" 50% 512 downloading \"404 Not Found\"")));

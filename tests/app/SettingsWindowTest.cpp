@@ -255,7 +255,8 @@ TEST_F(SettingsWindowTest, LoginWaitsForAPasswordReadStillUnderWay) {
         ASSERT_TRUE(m_sockets.Connected());
         EXPECT_TRUE(NewlySent() == std::vector<std::string>{Msg("LOGIN anna geheim")});
         ASSERT_TRUE(m_sockets.Receive(Msg("LOGIN OK")));
-        EXPECT_EQ(StatusLine(w), QStringLiteral("Verbunden"));
+        // Logged in, the link added meanwhile goes out.
+        EXPECT_EQ(StatusLine(w), QStringLiteral("Sende Links: 0 von 1"));
         w.close();
     });
     // Read, not written back.
@@ -273,7 +274,8 @@ TEST_F(SettingsWindowTest, ProxyRequestWaitsForTheReadAndCarriesThePassword) {
         w.MenuAction(40014)->trigger();  // Var
 
         m_passwords.AnswerLoads();
-        EXPECT_EQ(StatusLine(w), QStringLiteral("Proxy"));
+        // The request is on its way: the line says what it waits for.
+        EXPECT_EQ(StatusLine(w), QStringLiteral("Warte auf Antwort des Proxys: USERS"));
         ASSERT_EQ(m_sockets.sockets.size(), 1u);
         EXPECT_EQ(m_sockets.Last().connects[0].port, 3128);
         ASSERT_TRUE(m_sockets.Connected());

@@ -2,6 +2,7 @@
 // login and the port walk, job batches, server queries, proxy mode, and servers that close
 // in the middle or never answer.
 #include "net/ServerConnection.h"
+#include "platform/QtClock.h"
 #include "platform/QtSocket.h"
 #include "sim/SimProcess.h"
 #include "tests/support/EventLoopWaits.h"
@@ -124,7 +125,8 @@ protected:
     CSimProcess sim;
     CHost host;
     CRecordingFactory factory;
-    CServerConnection connection{factory};
+    CQtClock clock;
+    CServerConnection connection{factory, clock};
 };
 
 // The whole road of three jobs: login submits them, a status batch polls them, and the
@@ -230,6 +232,54 @@ TEST_F(ConnectionE2E, EveryReplySentTwiceStillGivesEachLinkItsOwnJob) {
     // Every reply arrived twice and was echoed twice, the second LOGIN OK included.
     EXPECT_EQ(host.incoming.size(), 1u + 2 * (5 + 5 + 1));
     EXPECT_EQ(host.boxes.size(), 2u) << "Mit Server verbunden, Var";
+}
+
+// A server that files a REGET as a new job and names other jobs' IDs in its STATUS replies:
+// the REGET's new ID goes into the link and its mark is cleared, so no later batch sends it
+// again; each STATUS answer ends its link's step, the link keeps its own ID, and the status
+// batch reaches its end.
+TEST_F(ConnectionE2E, NewAndOtherJobIdsInTheAnswersKeepTheBatchesGoing) {
+    StartSim({"--other-ids", "--duration", "60000"});
+    host.AddLink("http://example.invalid/one.iso");
+    host.AddLink("http://example.invalid/two.zip");
+    LogIn();
+    ASSERT_TRUE(RunUntil([&] { return Idle() && host.State(1) == "downloading"; }));
+    ASSERT_EQ(host.links[0]->GetID(), 1);
+    ASSERT_EQ(host.links[1]->GetID(), 2);
+
+    host.links[0]->m_iReget = 1;
+    connection.SendCommand(CServerConnection::kSubmitBatch, "");
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(host.links[0]->GetID(), 3) << "the ID of the restarted job";
+    EXPECT_EQ(host.links[0]->m_iReget, 0);
+    EXPECT_EQ(host.State(0), "reget");
+    EXPECT_EQ(connection.m_iActual, 2);
+
+    const std::size_t echoed = host.incoming.size();
+    connection.SendCommand(CServerConnection::kStatusBatch, "");
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(connection.m_iUpdate, 2);
+    ASSERT_EQ(host.incoming.size(), echoed + 2);
+    EXPECT_EQ(host.incoming[echoed].rfind("STATUS 1003 \"one.iso\" ", 0), 0u)
+        << host.incoming[echoed];
+    EXPECT_EQ(host.incoming[echoed + 1].rfind("STATUS 1002 \"two.zip\" ", 0), 0u);
+    EXPECT_EQ(host.links[0]->GetID(), 3);
+    EXPECT_EQ(host.links[1]->GetID(), 2);
+    EXPECT_EQ(host.State(0), "reget");
+    EXPECT_EQ(host.State(1), "downloading");
+
+    // Nothing is marked any more: a new submission sends nothing.
+    connection.SendCommand(CServerConnection::kSubmitBatch, "");
+    RunFor(100);
+    const std::vector<std::string> expected = {
+        std::string("LOGIN anna geheim") + '\0',
+        std::string("GET \"http://example.invalid/one.iso\" 6 305 \"/downloads\"") + '\0',
+        std::string("GET \"http://example.invalid/two.zip\" 6 305 \"/downloads\"") + '\0',
+        std::string("REGET 1") + '\0',
+        std::string("STATUS 3") + '\0',
+        std::string("STATUS 2") + '\0'};
+    EXPECT_EQ(factory.sent, expected);
+    EXPECT_FALSE(host.HasBox("Error"));
 }
 
 // The server listens three ports above the configured one: three refusals, then the login.

@@ -78,13 +78,17 @@ TEST_F(WindowE2E, ConnectSubmitPollQueryAndDisconnect) {
         EXPECT_EQ(w.m_btnConnect->text(), QStringLiteral("Trennen"));
         ASSERT_TRUE(RunUntil([&] { return w.m_bConnected; }));
         EXPECT_TRUE(HasBox("Information", "Mit Server verbunden"));
-        EXPECT_EQ(StatusLine(w), QStringLiteral("Verbunden"));
+        // The login's submission batch is under way or over already.
+        EXPECT_TRUE(StatusLineIs(w, "Sende Links: [0-3] von 3|Sende Links beendet um %T: 3 von 3"))
+            << StatusLine(w).toStdString();
         EXPECT_EQ(w.m_btnConnect->text(), QStringLiteral("Trennen"));
 
         // The login submits all three; each row changes as its reply arrives.
         ASSERT_TRUE(RunUntil([&] { return Idle(w) && AllRowsRead(w, "downloading"); }));
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(w.m_links[static_cast<std::size_t>(i)]->GetID(), i + 1);
+        EXPECT_TRUE(StatusLineIs(w, "Sende Links beendet um %T: 3 von 3"))
+            << StatusLine(w).toStdString();
 
         // Update until the server reports them finished, with their full size.
         ASSERT_TRUE(RunUntil([&] {
@@ -99,6 +103,8 @@ TEST_F(WindowE2E, ConnectSubmitPollQueryAndDisconnect) {
             EXPECT_EQ(Cell(w, r, 3), QStringLiteral("no error")) << r;
         }
         EXPECT_EQ(Cell(w, 0, 0), QStringLiteral("one.iso"));
+        EXPECT_TRUE(StatusLineIs(w, "Status beendet um %T: ([1-3]) von \\1"))
+            << StatusLine(w).toStdString();
 
         struct Query {
             int command;
@@ -182,7 +188,10 @@ TEST_F(WindowE2E, AServerClosingInTheMiddleOfABatch) {
         w.m_btnConnect->click();
         ASSERT_TRUE(RunUntil([&] { return CountBoxes("Info") == 1; }));
         EXPECT_TRUE(HasBox("Info", "Verbindung geschlossen"));
-        EXPECT_EQ(StatusLine(w), QStringLiteral("Nicht verbunden"));
+        // The line says where the batch stood when the server hung up.
+        EXPECT_TRUE(
+            StatusLineIs(w, "Sende Links abgebrochen um %T nach 2 von 5: Verbindung beendet"))
+            << StatusLine(w).toStdString();
         EXPECT_EQ(w.m_btnConnect->text(), QStringLiteral("Verbinden"));
         EXPECT_TRUE(Idle(w));
         const char* rows[] = {"downloading", "downloading", "local", "local", "local"};

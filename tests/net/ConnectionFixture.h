@@ -27,6 +27,7 @@ protected:
     std::vector<std::string>& Sent() { return factory.Last().sent; }
 
     FakeSocketFactory factory;
+    FakeClock clock;
     FakeHost host;
-    CServerConnection conn{factory};
+    CServerConnection conn{factory, clock};
 };

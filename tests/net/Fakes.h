@@ -2,13 +2,76 @@
 // with bytes and events alone.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "net/Clock.h"
 #include "net/ConnectionHost.h"
 #include "net/Socket.h"
+
+// A clock that moves only when the test says so; its timers run out from Advance, in the
+// order of their times, each at its own time.
+class FakeClock : public IClock {
+public:
+    struct TimerRecord {
+        std::function<void()> onTimeout;
+        bool armed = false;
+        std::int64_t dueMs = 0;
+        bool destroyed = false;
+    };
+    class Timer : public ITimer {
+    public:
+        Timer(FakeClock& clock, std::shared_ptr<TimerRecord> record)
+            : m_clock(clock), m_record(std::move(record)) {}
+        ~Timer() override { m_record->destroyed = true; }
+        void Start(int delayMs) override {
+            m_record->armed = true;
+            m_record->dueMs = m_clock.now + (delayMs < 0 ? 0 : delayMs);
+        }
+        void Stop() override { m_record->armed = false; }
+
+    private:
+        FakeClock& m_clock;
+        std::shared_ptr<TimerRecord> m_record;
+    };
+
+    std::int64_t NowMs() const override { return now; }
+    std::unique_ptr<ITimer> CreateTimer(std::function<void()> onTimeout) override {
+        auto record = std::make_shared<TimerRecord>();
+        record->onTimeout = std::move(onTimeout);
+        timers.push_back(record);
+        return std::make_unique<Timer>(*this, record);
+    }
+    // Moves the clock on by `ms`, running every timer that falls due on the way.
+    void Advance(std::int64_t ms) {
+        const std::int64_t end = now + ms;
+        for (;;) {
+            std::shared_ptr<TimerRecord> next;
+            for (const auto& t : timers) {
+                if (t->armed && !t->destroyed && t->dueMs <= end &&
+                    (!next || t->dueMs < next->dueMs))
+                    next = t;
+            }
+            if (!next) break;
+            if (next->dueMs > now) now = next->dueMs;
+            next->armed = false;
+            next->onTimeout();
+        }
+        now = end;
+    }
+    // Whether a timer is armed, for checks that nothing waits.
+    bool AnyArmed() const {
+        for (const auto& t : timers)
+            if (t->armed && !t->destroyed) return true;
+        return false;
+    }
+
+    std::int64_t now = 1000;
+    std::vector<std::shared_ptr<TimerRecord>> timers;
+};
 
 // What one socket saw; outlives the socket so tests can look after the connection dropped it.
 struct FakeSocketRecord {
@@ -121,6 +184,7 @@ public:
     void AppendIncoming(const std::string& text) override { incoming.push_back(text); }
     void UpdateListEntry(CLink& link) override { updated.push_back(link.m_iListID); }
     void LinkFinished(CLink& link) override { finished.push_back(link.m_iListID); }
+    void ReportActivity(const CActivityReport& report) override { activity.push_back(report); }
     CLinkArray& Links() override { return links; }
     CData& Data() override { return data; }
 
@@ -138,6 +202,7 @@ public:
     std::vector<std::string> incoming;
     std::vector<int> updated;
     std::vector<int> finished;
+    std::vector<CActivityReport> activity;
     CLinkArray links;
     CData data;
     // Runs once, from inside the next box, as a nested event loop would.

@@ -91,6 +91,7 @@ protected:
         host.data.SetPassword(kPassword);
     }
     FakeSocketFactory factory;
+    FakeClock clock;
     FakeHost host;
 };
 
@@ -106,7 +107,7 @@ TEST_F(FreedPasswordTest, LoginSentOrDropped) {
         {
             const CWatch watch;
             {
-                CServerConnection conn(factory);
+                CServerConnection conn(factory, clock);
                 conn.SetMainDialog(&host);
                 conn.OpenConnection();
                 if (c.connects) {
@@ -137,7 +138,7 @@ TEST_F(FreedPasswordTest, ProxyEnvelopeSentOrDropped) {
         {
             const CWatch watch;
             {
-                CServerConnection conn(factory);
+                CServerConnection conn(factory, clock);
                 conn.SetMainDialog(&host);
                 conn.SendCommand(0, "VERSION");
                 if (c.connects) {

@@ -1,6 +1,7 @@
 // Word splitting shared by every reply: spaces, quotes, line feeds, missing and cut words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -67,6 +68,61 @@ TEST(GetWord, MayWriteIntoItsOwnSource) {
     std::strcpy(buffer, "one \"two words\" three");
     EXPECT_TRUE(GetWord(buffer, buffer, 1, sizeof(buffer)));
     EXPECT_STREQ(buffer, "two words");
+}
+
+// The Users box is built in one pass over the reply; it holds what asking GetWord for word 1,
+// 2, 3 and on gives, whatever the spaces, quotes and line feeds.
+std::string UsersByGetWord(const std::string& reply) {
+    std::string text;
+    char word[4096];
+    for (int n = 1; GetWord(word, reply.c_str(), n, sizeof(word)); ++n) {
+        text += word;
+        text += '\n';
+    }
+    return text;
+}
+
+TEST(UsersText, ReadsTheWordsAsGetWordDoes) {
+    const std::string replies[] = {
+        "USERS anna bert",
+        "USERS",
+        "",
+        "USERS ",
+        "USERS a b ",
+        "USERS a\nb c",
+        "USERS \"bert b\" \"\" c",
+        "USERS \"a\nb\" c",
+        "USERS \"open",
+        "USERS \"ab\"cd  e",
+        "USERS  \t x\r",
+        "   ",
+        "USERS " + std::string(5000, 'n') + " " + std::string(4095, 'm') + " z",
+    };
+    for (const std::string& reply : replies) {
+        SCOPED_TRACE(reply.substr(0, 40));
+        EXPECT_EQ(UsersText(reply.c_str()), UsersByGetWord(reply));
+    }
+    // Random texts over the characters the rules look at.
+    unsigned state = 12345;
+    const char alphabet[] = {' ', ' ', '"', '\n', 'a', 'b', '\r'};
+    for (int i = 0; i < 2000; ++i) {
+        std::string reply;
+        const int length = i % 23;
+        for (int j = 0; j < length; ++j) {
+            state = state * 1103515245u + 12345u;
+            reply += alphabet[(state >> 16) % sizeof(alphabet)];
+        }
+        SCOPED_TRACE(reply);
+        ASSERT_EQ(UsersText(reply.c_str()), UsersByGetWord(reply));
+    }
+}
+
+TEST(UsersText, TwentyThousandNamesGiveTwentyThousandLines) {
+    std::string reply = "USERS";
+    for (int i = 0; i < 20000; ++i) reply += " u" + std::to_string(i);
+    const std::string text = UsersText(reply.c_str());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20000);
+    EXPECT_EQ(text.rfind("u19999\n"), text.size() - 7);
 }
 
 }  // namespace

@@ -82,8 +82,9 @@ class RefusedNameTest : public ::testing::Test {
 protected:
     void SetUp() override { conn.SetMainDialog(&host); }
     FakeSocketFactory factory;
+    FakeClock clock;
     FakeHost host;
-    CServerConnection conn{factory};
+    CServerConnection conn{factory, clock};
 };
 
 TEST_F(RefusedNameTest, ADirectConnectToANameThatIsNoHostIsNeverTried) {

@@ -37,8 +37,9 @@ protected:
     }
 
     FakeSocketFactory factory;
+    FakeClock clock;
     FakeHost host;
-    CServerConnection conn{factory};
+    CServerConnection conn{factory, clock};
 };
 
 TEST_F(ProxyTest, EnvelopeForVarIs157Bytes) {
@@ -326,17 +327,23 @@ TEST_F(ProxyTest, FailedSendRightAfterTheConnectKeepsItsErrorNumber) {
     EXPECT_EQ(host.links[0]->m_strStatus, "local");
 }
 
-// The proxy connection carries one response: one that is no answer to its request ends the
-// request without acting, and without the INFO box that only answers get.
-TEST_F(ProxyTest, ResponseThatAnswersNothingEndsTheRequestQuietly) {
+// The proxy connection carries one response, and it answers the request whatever it says:
+// shown in its INFO box, and a response to a GET that is no GET reply stops the batch.
+TEST_F(ProxyTest, ResponseOfAnotherKindStillAnswersTheRequest) {
     host.AddLink("http://a/1");
+    host.AddLink("http://a/2");
     conn.SendCommand(1, "");
     Answer("Kavex Answer: VAR 1 2 3 4");
     EXPECT_EQ(host.incoming, std::vector<std::string>{"VAR 1 2 3 4"});
-    EXPECT_TRUE(host.boxes.empty());
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].title, "INFO");
     EXPECT_EQ(host.links[0]->m_strStatus, "local");
     EXPECT_FALSE(conn.m_bBusy);
     EXPECT_FALSE(conn.m_bTransmitting);
+    EXPECT_EQ(factory.sockets.size(), 1u) << "no request for the second link";
+    ASSERT_FALSE(host.activity.empty());
+    EXPECT_EQ(host.activity.back().m_eState, CActivityReport::EState::Refused);
+    EXPECT_TRUE(host.activity.back().m_bViaProxy);
     // The batch can be started again.
     conn.SendCommand(1, "");
     EXPECT_EQ(factory.sockets.size(), 2u);

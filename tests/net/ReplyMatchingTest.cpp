@@ -194,83 +194,144 @@ TEST_F(ReplyMatchingTest, CutReplysRestKeepsTheGateOfTheNextCommand) {
     EXPECT_EQ(host.boxes[0].text, "anna\n");
 }
 
-// Replies nobody asked for, whatever runs at the moment: echoed, and nothing else. The server
+// Replies nobody asked for while nothing is outstanding: echoed, and nothing else. The server
 // repeats each one, as one that sends VAR unasked 5,000 times a second would.
 struct UnaskedCase {
     std::string name;
-    std::string state;
     std::string reply;
 };
 
+const UnaskedCase kUnaskedReplies[] = {
+    {"Var", "VAR 1 2 3 4"},
+    {"Users", "USERS anna bert"},
+    {"Version", "VERSION Kavex-Server 2.0"},
+    {"Get", "GET 99 finished \"no error\""},
+    {"Reget", "REGET 99 reget \"no error\""},
+    // a job no link carries, and the one the second link carries
+    {"StatusOfAnotherJob", "STATUS 99 \"f\" 100% 10 finished \"no error\""},
+    {"StatusOfTheSecondLink", "STATUS 8 \"f\" 100% 10 finished \"no error\""},
+};
+
 class UnaskedReplyTable : public ReplyMatchingTest,
-                          public ::testing::WithParamInterface<UnaskedCase> {};
-
-TEST_P(UnaskedReplyTable, IsEchoedAndDoesNothingElse) {
-    LogIn();
-    host.AddLink("http://a/1", "downloading", 7);
-    host.AddLink("http://a/2", "downloading", 8);
-    host.AddLink("http://a/3");
-    conn.m_iActual = 2;
-    const std::string& state = GetParam().state;
-    if (state == "Submitting") {
-        conn.SendCommand(CServerConnection::kSubmitBatch, "");
-        ASSERT_EQ(Sent().back(), "GET \"http://a/3\" 6 305 \"C:\\dl\"\0"s);
-    } else if (state == "Polling") {
-        conn.SendCommand(CServerConnection::kStatusBatch, "");
-        ASSERT_EQ(Sent().back(), "STATUS 7\0"s);
-    } else if (state == "Command") {
-        conn.SendCommand(CServerConnection::kCommand, "LGET \"http://a/\" 1 1 6 5 \"\"");
+                          public ::testing::WithParamInterface<UnaskedCase> {
+protected:
+    // Two submitted links and one to submit; the batch has gone through the first two.
+    void SetUpLinks() {
+        LogIn();
+        host.AddLink("http://a/1", "downloading", 7);
+        host.AddLink("http://a/2", "downloading", 8);
+        host.AddLink("http://a/3");
+        conn.m_iActual = 2;
     }
-    const CRequestInFlight before = conn.RequestInFlight();
-    const bool busy = conn.m_bBusy, transmitting = conn.m_bTransmitting;
-    const int actual = conn.m_iActual, update = conn.m_iUpdate;
+    // The reply 50 times in one read.
+    void ReceiveFiftyTimes() {
+        std::string read;
+        for (int i = 0; i < 50; ++i) read += GetParam().reply + '\0';
+        ASSERT_TRUE(factory.Receive(read));
+        EXPECT_EQ(host.incoming, std::vector<std::string>(50, GetParam().reply));
+    }
+    void ExpectLinksUntouched(bool secondToo = true) {
+        EXPECT_EQ(host.links[0]->m_iID, 7);
+        EXPECT_EQ(host.links[0]->m_iSize, 0);
+        EXPECT_EQ(host.links[0]->m_strStatus, "downloading");
+        if (secondToo) EXPECT_EQ(host.links[1]->m_strStatus, "downloading");
+        EXPECT_EQ(host.links[2]->m_iID, 0);
+        EXPECT_EQ(host.links[2]->m_strStatus, "local");
+    }
+};
+
+TEST_P(UnaskedReplyTable, WhileIdleIsEchoedAndDoesNothingElse) {
+    SetUpLinks();
     const std::size_t sent = Sent().size();
-
-    const std::string& reply = GetParam().reply;
-    std::string read;
-    for (int i = 0; i < 50; ++i) read += reply + '\0';
-    ASSERT_TRUE(factory.Receive(read));
-
-    EXPECT_EQ(host.incoming, std::vector<std::string>(50, reply));
+    ReceiveFiftyTimes();
     EXPECT_TRUE(host.boxes.empty());
     EXPECT_TRUE(host.updated.empty());
-    EXPECT_EQ(host.links[0]->m_iID, 7);
-    EXPECT_EQ(host.links[0]->m_iSize, 0);
-    EXPECT_EQ(host.links[1]->m_strStatus, "downloading");
-    EXPECT_EQ(host.links[2]->m_iID, 0);
-    EXPECT_EQ(host.links[2]->m_strStatus, "local");
+    ExpectLinksUntouched();
     EXPECT_EQ(Sent().size(), sent);
-    EXPECT_EQ(conn.m_bBusy, busy);
-    EXPECT_EQ(conn.m_bTransmitting, transmitting);
-    EXPECT_EQ(conn.m_iActual, actual);
-    EXPECT_EQ(conn.m_iUpdate, update);
-    EXPECT_EQ(conn.RequestInFlight().m_eKind, before.m_eKind);
+    EXPECT_FALSE(conn.m_bBusy);
+    EXPECT_FALSE(conn.m_bTransmitting);
+    EXPECT_EQ(conn.m_iActual, 2);
+    EXPECT_EQ(conn.m_iUpdate, 0);
+    EXPECT_TRUE(conn.RequestInFlight().IsNone());
     EXPECT_TRUE(conn.m_bLoggedIn);
 }
 
-std::vector<UnaskedCase> UnaskedCases() {
-    const std::pair<const char*, const char*> replies[] = {
-        {"Var", "VAR 1 2 3 4"},
-        {"Users", "USERS anna bert"},
-        {"Version", "VERSION Kavex-Server 2.0"},
-        {"Get", "GET 99 finished \"no error\""},
-        {"Reget", "REGET 99 reget \"no error\""},
-        // a job no link carries, and the one the first link carries but nobody asked about
-        {"StatusOfAnotherJob", "STATUS 99 \"f\" 100% 10 finished \"no error\""},
-        {"StatusOfTheSecondLink", "STATUS 8 \"f\" 100% 10 finished \"no error\""},
-    };
-    std::vector<UnaskedCase> cases;
-    for (const char* state : {"Idle", "Submitting", "Polling", "Command"}) {
-        for (const auto& [name, reply] : replies) {
-            // A GET reply during the submission batch is what its GET awaits.
-            if (std::string(state) == "Submitting" && std::string(name) == "Get") continue;
-            cases.push_back({std::string(state) + "_" + name, state, reply});
-        }
+// The same replies while a request is out: the first of them, whatever its keyword or job
+// ID, is that request's answer (the server answers in order), and the 49 copies that came
+// with it in the same read answer nothing.
+TEST_P(UnaskedReplyTable, WhileAGetIsOutTheFirstIsItsAnswerAndStopsTheBatch) {
+    SetUpLinks();
+    conn.SendCommand(CServerConnection::kSubmitBatch, "");
+    ASSERT_EQ(Sent().back(), "GET \"http://a/3\" 6 305 \"C:\\dl\"\0"s);
+    const std::size_t sent = Sent().size();
+    ReceiveFiftyTimes();
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(Sent().size(), sent);
+    EXPECT_FALSE(conn.m_bBusy);
+    EXPECT_FALSE(conn.m_bTransmitting);
+    ASSERT_FALSE(host.activity.empty());
+    if (GetParam().name == "Get") {
+        // The GET reply the request awaits: the link takes its job, once.
+        EXPECT_EQ(host.updated, std::vector<int>{2});
+        EXPECT_EQ(host.links[2]->m_iID, 99);
+        EXPECT_EQ(conn.m_iActual, 3);
+        EXPECT_EQ(host.activity.back().m_eState, CActivityReport::EState::Completed);
+        return;
     }
-    return cases;
+    // No GET reply: the server refused the link, and nothing more is sent.
+    EXPECT_TRUE(host.updated.empty());
+    ExpectLinksUntouched();
+    EXPECT_EQ(conn.m_iActual, 2);
+    EXPECT_EQ(host.activity.back().m_eState, CActivityReport::EState::Refused);
+    EXPECT_EQ(host.activity.back().m_strLink, "http://a/3");
+    EXPECT_EQ(host.activity.back().m_strAnswer, GetParam().reply);
 }
 
-INSTANTIATE_TEST_SUITE_P(States, UnaskedReplyTable, ::testing::ValuesIn(UnaskedCases()),
+TEST_P(UnaskedReplyTable, WhileAStatusIsOutTheFirstEndsItsLinksStep) {
+    SetUpLinks();
+    conn.SendCommand(CServerConnection::kStatusBatch, "");
+    ASSERT_EQ(Sent().back(), "STATUS 7\0"s);
+    ReceiveFiftyTimes();
+    // No report on job 7: the first link keeps what it showed, and the batch goes on with
+    // the second, which the STATUS 8 copies (sent before its request) do not reach.
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(host.updated.empty());
+    ExpectLinksUntouched();
+    EXPECT_EQ(Sent().back(), "STATUS 8\0"s);
+    EXPECT_EQ(conn.m_iUpdate, 1);
+    EXPECT_TRUE(conn.m_bTransmitting);
+    EXPECT_EQ(conn.RequestInFlight().m_eKind, ERequest::Status);
+    EXPECT_EQ(conn.RequestInFlight().m_iJobID, 8);
+}
+
+TEST_P(UnaskedReplyTable, WhileACommandIsOutTheFirstIsItsAnswer) {
+    SetUpLinks();
+    conn.SendCommand(CServerConnection::kCommand, "LGET \"http://a/\" 1 1 6 5 \"\"");
+    ReceiveFiftyTimes();
+    // The answer acts as its keyword says, once.
+    const std::string& name = GetParam().name;
+    const std::map<std::string, std::string> titles = {
+        {"Var", "Var"}, {"Users", "Users"}, {"Version", "Version"}};
+    if (titles.count(name)) {
+        ASSERT_EQ(host.boxes.size(), 1u);
+        EXPECT_EQ(host.boxes[0].title, titles.at(name));
+    } else {
+        EXPECT_TRUE(host.boxes.empty());
+    }
+    if (name == "StatusOfTheSecondLink") {
+        EXPECT_EQ(host.updated, std::vector<int>{1});
+        EXPECT_EQ(host.links[1]->m_strStatus, "finished");
+        EXPECT_EQ(host.links[1]->m_iSize, 10);
+    } else {
+        EXPECT_TRUE(host.updated.empty());
+    }
+    ExpectLinksUntouched(false);
+    EXPECT_FALSE(conn.m_bBusy);
+    conn.SendCommand(CServerConnection::kCommand, "VAR");
+    EXPECT_EQ(Sent().back(), "VAR\0"s) << "answered: the next command goes out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, UnaskedReplyTable, ::testing::ValuesIn(kUnaskedReplies),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

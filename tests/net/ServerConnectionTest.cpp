@@ -554,7 +554,8 @@ TEST_F(BatchTest, StatusBatchPollsOnlyUnfinishedLinks) {
     EXPECT_EQ(host.links[2]->m_iSize, 5000);
     EXPECT_EQ(Sent().size(), 2u);
     EXPECT_EQ(DumpText(),
-              "Mode: \r\nm_bBusy: 0 - m_bTransmitting: 0 - m_iActual: 4 - m_iUpdate: 4");
+              "Mode: \r\nm_bBusy: 0 - m_bTransmitting: 0 - m_iActual: 4 - m_iUpdate: 4"
+              "\r\nAnfrage: keine");
 }
 
 // The window hears of a link the moment a reply turns it into "finished", once per time it
@@ -594,11 +595,16 @@ TEST_F(BatchTest, DumpDuringStatusBatchShowsItRunning) {
     conn.m_iActual = 2;
     conn.SendCommand(3, "");
     EXPECT_EQ(DumpText(),
-              "Mode: \r\nm_bBusy: 1 - m_bTransmitting: 1 - m_iActual: 2 - m_iUpdate: 0");
+              "Mode: \r\nm_bBusy: 1 - m_bTransmitting: 1 - m_iActual: 2 - m_iUpdate: 0"
+              "\r\nAnfrage: STATUS 1 - wartet seit 0,0 s auf die Antwort (nach 30 s wird die "
+              "Verbindung beendet)");
     Reply("STATUS 1 a b 0 downloading \"no error\"");
     EXPECT_EQ(Sent().back(), "STATUS 2\0"s);
+    clock.Advance(4567);
     EXPECT_EQ(DumpText(),
-              "Mode: \r\nm_bBusy: 0 - m_bTransmitting: 1 - m_iActual: 2 - m_iUpdate: 1");
+              "Mode: \r\nm_bBusy: 0 - m_bTransmitting: 1 - m_iActual: 2 - m_iUpdate: 1"
+              "\r\nAnfrage: STATUS 2 - wartet seit 4,5 s auf die Antwort (nach 30 s wird die "
+              "Verbindung beendet)");
 }
 
 TEST_F(BatchTest, LinkAppendedDuringBatchIsReached) {
@@ -642,22 +648,27 @@ TEST_F(BatchTest, QuotedFieldsCannotChangeTheCommand) {
     EXPECT_EQ(Sent().back(), "GET \"http://a/%22 1 1 %22x%0D%0ABYE%00\" 6 305 \"C:\\a%22b\"\0"s);
 }
 
-TEST_F(BatchTest, StatusReplyDuringSubmissionIsNoAnswerToItsGet) {
+// The first reply after a GET answers it, a STATUS reply too: that is no GET reply, so the
+// server refused the link, and the batch stops there without touching any link.
+TEST_F(BatchTest, StatusReplyToAGetStopsTheSubmission) {
     LogIn();
     host.AddLink("http://a/1", "downloading", 1);
     host.AddLink("http://a/2");
+    host.AddLink("http://a/3");
     conn.SendCommand(1, "");
     EXPECT_EQ(conn.m_iActual, 1);
     Reply("STATUS 1 a b 10 downloading x");
     EXPECT_EQ(host.links[0]->m_iSize, 0);
+    EXPECT_EQ(host.links[1]->m_strStatus, "local");
     EXPECT_TRUE(host.updated.empty());
     EXPECT_EQ(Sent().size(), 2u);
-    EXPECT_TRUE(conn.m_bBusy);
-    EXPECT_TRUE(conn.m_bTransmitting);
-    // The GET's own answer still moves the batch on.
-    Reply("GET 2 downloading x");
-    EXPECT_EQ(host.links[1]->m_iID, 2);
+    EXPECT_FALSE(conn.m_bBusy);
     EXPECT_FALSE(conn.m_bTransmitting);
+    EXPECT_EQ(conn.m_iActual, 1);
+    // A late GET reply finds no request and does nothing.
+    Reply("GET 2 downloading x");
+    EXPECT_EQ(host.links[1]->m_iID, 0);
+    EXPECT_EQ(Sent().size(), 2u);
 }
 
 TEST_F(BatchTest, ListResetEndsAnyBatch) {

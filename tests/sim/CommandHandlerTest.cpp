@@ -70,6 +70,29 @@ TEST_F(HandlerFixture, EveryCommandAnswersInItsForm) {
     for (const Case& c : cases) EXPECT_EQ(Send(c.command, c.now), c.reply) << c.command;
 }
 
+// --other-ids: a REGET makes a new job for the URL and answers with its ID; a STATUS reports
+// on the job asked about under another ID.
+TEST_F(HandlerFixture, OtherIdsAnswerRegetWithANewJobAndStatusWithAnotherId) {
+    options.m_iDurationMs = 1000;
+    options.m_llSize = 1000;
+    options.m_bOtherIds = true;
+    Make();
+    struct Case {
+        const char* command;
+        int64_t now;
+        const char* reply;
+    } cases[] = {
+        {"LOGIN anna secret", 0, "LOGIN OK"},
+        {"GET \"http://h/a.iso\" 6 305 \"/tmp\"", 0, "GET 1 downloading \"no error\""},
+        {"STATUS 1", 500, "STATUS 1001 \"a.iso\" 50% 500 downloading \"no error\""},
+        {"REGET 1", 600, "REGET 2 reget \"no error\""},
+        {"STATUS 2", 700, "STATUS 1002 \"a.iso\" 10% 100 downloading \"no error\""},
+        {"REGET 9", 0, "REGET 9 finished \"unknown job\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Send(c.command, c.now), c.reply) << c.command;
+    EXPECT_EQ(jobs->Size(), 2u);
+}
+
 TEST_F(HandlerFixture, ByeClosesAndTextsInRepliesStayOneWord) {
     Make();
     Send("LOGIN a b");

@@ -23,6 +23,8 @@ TEST(SimOptions, DefaultsAndValues) {
     EXPECT_FALSE(r.options.GarbageFor("REGET"));
     EXPECT_TRUE(r.options.SilentFor("LOGIN"));
     EXPECT_TRUE(r.options.m_bTwoInOne);
+    EXPECT_FALSE(r.options.m_bOtherIds);
+    EXPECT_TRUE(ParseSimOptions({"--other-ids"}).options.m_bOtherIds);
     EXPECT_TRUE(ParseSimOptions({"--help"}).bHelp);
 }
 
@@ -54,6 +56,6 @@ TEST(SimOptions, HelpListsEveryOption) {
           "--user",         "--password",  "--password-file", "--duration",    "--size",
           "--fail-pattern", "--fail-text", "--pieces",        "--piece-delay", "--two-in-one",
           "--second-reply", "--delay",     "--close-after",   "--garbage",     "--no-answer",
-          "--verbose",      "--help"})
+          "--other-ids",    "--verbose",   "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }

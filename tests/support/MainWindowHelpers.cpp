@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModel>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,13 @@
 
 QString StatusLine(const CMainDialog& w) {
     return w.Item<QLabel>(1017)->text();
+}
+
+bool StatusLineIs(const CMainDialog& w, const QString& pattern) {
+    QString full = pattern;
+    full.replace(QStringLiteral("%T"), QStringLiteral("\\d\\d:\\d\\d:\\d\\d"));
+    const QRegularExpression re(QRegularExpression::anchoredPattern(full));
+    return re.match(StatusLine(w)).hasMatch();
 }
 
 QString Cell(const CMainDialog& w, int row, int column) {

@@ -10,6 +10,9 @@ class CMainDialog;
 
 // The text of the status line below the list.
 QString StatusLine(const CMainDialog& w);
+// Whether the status line reads as the regular expression `pattern` says, whole; "%T" in it
+// stands for a time of day (HH:MM:SS).
+bool StatusLineIs(const CMainDialog& w, const QString& pattern);
 // The text the list shows in `row`, `column`.
 QString Cell(const CMainDialog& w, int row, int column);
 
