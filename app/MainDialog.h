@@ -138,6 +138,12 @@ public:
     bool PasswordReady() override;
     // A reply finished the link: the desktop says so, when a notifier is set.
     void LinkFinished(CLink& link) override;
+    // TLS of the direct connection, kept for the user per server and port; the question
+    // about a certificate is a box shown from the loop, its answer handed to the connection.
+    bool UseTls(const std::string& server, int port) override;
+    std::string TrustedCertificate(const std::string& server, int port) override;
+    void TrustCertificate(const std::string& server, int port, const std::string& sha256) override;
+    void AskCertificateTrust(const CCertificateQuestion& question) override;
 
     // Where the notices for finished downloads go (the program's desktop notifier, which
     // outlives the window); none (the default): no notices.

@@ -4,9 +4,11 @@
 #include "app/MainDialog.h"
 
 #include <QPushButton>
+#include <QTimer>
 
 #include "app/MainDialogIds.h"
 #include "app/UiText.h"
+#include "app/UserPreferences.h"
 
 using namespace MainDialogIds;
 
@@ -35,6 +37,29 @@ void CMainDialog::MessageBox(const std::string& text, const std::string& title, 
         type |= MB_ICONERROR;
     }
     CDialog::MessageBox(text, title, type);
+}
+
+bool CMainDialog::UseTls(const std::string& server, int port) {
+    return m_preferences != nullptr && m_preferences->UseTls(server, port);
+}
+
+std::string CMainDialog::TrustedCertificate(const std::string& server, int port) {
+    return m_preferences != nullptr ? m_preferences->TrustedCertificate(server, port)
+                                    : std::string();
+}
+
+void CMainDialog::TrustCertificate(const std::string& server, int port, const std::string& sha256) {
+    if (m_preferences != nullptr) m_preferences->SetTrustedCertificate(server, port, sha256);
+}
+
+void CMainDialog::AskCertificateTrust(const CCertificateQuestion& question) {
+    // From the loop, so the connection's call returns first. "Nein" is the default: Enter
+    // trusts nothing, and neither does a box the program's end closes.
+    QTimer::singleShot(0, this, [this, question] {
+        const int answer = MessageBox(question.m_strText, question.m_strTitle,
+                                      MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+        m_connection.CertificateAnswered(question.m_uId, answer == IDYES);
+    });
 }
 
 void CMainDialog::AppendIncoming(const std::string& text) {

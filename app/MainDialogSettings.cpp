@@ -8,6 +8,7 @@
 #include "app/MainDialogIds.h"
 #include "app/PasswordKeeper.h"
 #include "app/UiText.h"
+#include "app/UserPreferences.h"
 #include "model/Wipe.h"
 #include "platform/ProgramLauncher.h"
 
@@ -87,6 +88,8 @@ void CMainDialog::OnServerSettings() {
     } else {
         m_passwordKeeper->ServerChanged(before);
     }
+    // Kept for the user, not in data.ini, whose bytes stay those of the Windows version.
+    m_preferences->SetUseTls(d.m_strServer, d.m_iServerPort, d.m_bTls != 0);
     ShowConnectionState();
     StoresChanged();
 }

@@ -4,6 +4,8 @@
 namespace {
 const char* const kAutoUpdate = "MainWindow/AutoUpdate";
 const char* const kGeometry = "MainWindow/Geometry";
+const char* const kTls = "/Tls";
+const char* const kCertificate = "/TrustedCertificate";
 }  // namespace
 
 CUserPreferences::CUserPreferences()
@@ -15,7 +17,7 @@ bool CUserPreferences::AutoUpdate() const {
 }
 
 void CUserPreferences::SetAutoUpdate(bool on) {
-    Write(kAutoUpdate, on);
+    Write(QString::fromLatin1(kAutoUpdate), on);
 }
 
 QByteArray CUserPreferences::MainWindowGeometry() const {
@@ -23,10 +25,47 @@ QByteArray CUserPreferences::MainWindowGeometry() const {
 }
 
 void CUserPreferences::SetMainWindowGeometry(const QByteArray& geometry) {
-    Write(kGeometry, geometry);
+    Write(QString::fromLatin1(kGeometry), geometry);
 }
 
-void CUserPreferences::Write(const char* key, const QVariant& value) {
+QString CUserPreferences::ServerGroup(const std::string& server, int port) {
+    static const char kHex[] = "0123456789ABCDEF";
+    QString group = QStringLiteral("Servers/");
+    for (unsigned char c : server + ":" + std::to_string(port)) {
+        // QSettings escapes the rest of printable ASCII itself; '/' and '\\' would open
+        // groups, and the bytes above ASCII are Windows-1252, not the keys' UTF-8.
+        const bool plain = c > 0x20 && c < 0x7F && c != '%' && c != '/' && c != '\\';
+        if (plain) {
+            group += QChar(c);
+        } else {
+            group += QChar('%');
+            group += QChar(kHex[c >> 4]);
+            group += QChar(kHex[c & 15]);
+        }
+    }
+    return group;
+}
+
+bool CUserPreferences::UseTls(const std::string& server, int port) const {
+    return m_settings.value(ServerGroup(server, port) + kTls, false).toBool();
+}
+
+void CUserPreferences::SetUseTls(const std::string& server, int port, bool on) {
+    const QString key = ServerGroup(server, port) + kTls;
+    if (!on && !m_settings.contains(key)) return;  // nothing to keep for a server without TLS
+    Write(key, on);
+}
+
+std::string CUserPreferences::TrustedCertificate(const std::string& server, int port) const {
+    return m_settings.value(ServerGroup(server, port) + kCertificate).toString().toStdString();
+}
+
+void CUserPreferences::SetTrustedCertificate(const std::string& server, int port,
+                                             const std::string& sha256) {
+    Write(ServerGroup(server, port) + kCertificate, QString::fromStdString(sha256));
+}
+
+void CUserPreferences::Write(const QString& key, const QVariant& value) {
     m_settings.setValue(key, value);
     m_settings.sync();
 }

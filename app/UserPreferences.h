@@ -1,11 +1,15 @@
 // What the client keeps for the user beyond data.ini, whose bytes are fixed: the choice of
-// the automatic update and the main window's size and place. They live in the user's
-// configuration (QSettings: ~/.config/kavex-client/kavex-client.conf, or under
+// the automatic update, the main window's size and place, and per server and port whether
+// the direct connection uses TLS and which certificate the user trusts there. They live in
+// the user's configuration (QSettings: ~/.config/kavex-client/kavex-client.conf, or under
 // $XDG_CONFIG_HOME), shared by every start folder.
 #pragma once
 
 #include <QByteArray>
 #include <QSettings>
+#include <QString>
+
+#include <string>
 
 class CUserPreferences {
 public:
@@ -17,9 +21,22 @@ public:
     QByteArray MainWindowGeometry() const;
     void SetMainWindowGeometry(const QByteArray& geometry);
 
+    // "Verschlüsselt (TLS)" for the server (Windows-1252, as the settings hold it) and port.
+    bool UseTls(const std::string& server, int port) const;
+    void SetUseTls(const std::string& server, int port, bool on);
+    // The SHA-256 fingerprint of the certificate trusted for the server at that port; empty
+    // when none.
+    std::string TrustedCertificate(const std::string& server, int port) const;
+    void SetTrustedCertificate(const std::string& server, int port, const std::string& sha256);
+
 private:
+    // The group of one server and port: "Servers/<server:port>", with '%', '/', '\\', blanks,
+    // control bytes and bytes above ASCII written %XX, so no name can reach another group or
+    // key.
+    static QString ServerGroup(const std::string& server, int port);
+
     // Written through at once: a program that is killed keeps what the user chose.
-    void Write(const char* key, const QVariant& value);
+    void Write(const QString& key, const QVariant& value);
 
     QSettings m_settings;
 };

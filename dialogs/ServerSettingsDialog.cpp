@@ -20,6 +20,7 @@ int CServerSettingsDialog::DoModal() {
         const CData& data = m_pMainDialog->Data();
         data.GetServer(m_strServer, m_iServerPort, m_strUser, m_strPassword, m_bProxy);
         data.GetProxy(m_strProxyServer, m_iProxyPort);
+        m_bTls = m_pMainDialog->UseTls(m_strServer, m_iServerPort) ? 1 : 0;
     }
     return CDialog::DoModal();
 }
@@ -32,6 +33,7 @@ void CServerSettingsDialog::DoDataExchange(CDataExchange& dx) {
     dx.Check(kIdProxy, m_bProxy);
     dx.Text(kIdProxyServer, m_strProxyServer);
     dx.Text(kIdProxyPort, m_iProxyPort);
+    dx.Check(kIdTls, m_bTls);
 }
 
 bool CServerSettingsDialog::OnInitDialog() {

@@ -1,5 +1,6 @@
-// "Server - Einstellungen": the server, the login and the proxy. Every showing starts from
-// the stored settings; the main window stores the members after OK.
+// "Server - Einstellungen": the server, the login, the proxy and TLS for the direct
+// connection. Every showing starts from the stored settings (TLS from the user's preferences
+// for the stored server and port); the main window stores the members after OK.
 #pragma once
 
 #include <string>
@@ -20,6 +21,7 @@ public:
     static constexpr int kIdProxyServer = 1007;
     static constexpr int kIdProxyPort = 1008;
     static constexpr int kIdProxy = 1020;
+    static constexpr int kIdTls = 1030;
 
     explicit CServerSettingsDialog(IMessageBoxService& messageBoxes, QWidget* parent = nullptr);
 
@@ -37,6 +39,7 @@ public:
     int m_bProxy = 0;
     std::string m_strProxyServer;
     int m_iProxyPort = 0;
+    int m_bTls = 0;
     ISettingsHost* m_pMainDialog = nullptr;
 
 protected:

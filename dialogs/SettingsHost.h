@@ -1,5 +1,8 @@
-// What the settings dialogs need from the main window: the settings record they start from.
+// What the settings dialogs need from the main window: the settings record they start from,
+// and what the user's preferences keep beside it.
 #pragma once
+
+#include <string>
 
 class CData;
 
@@ -7,4 +10,10 @@ class ISettingsHost {
 public:
     virtual ~ISettingsHost() = default;
     virtual CData& Data() = 0;
+    // Whether the direct connection to this server and port uses TLS.
+    virtual bool UseTls(const std::string& server, int port) {
+        (void)server;
+        (void)port;
+        return false;
+    }
 };

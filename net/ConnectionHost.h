@@ -10,6 +10,14 @@
 
 enum class EMessageIcon { None, Information, Error };
 
+// A certificate the user is to decide on: the box's title and text (Windows-1252), and the
+// number CServerConnection::CertificateAnswered is to be given back.
+struct CCertificateQuestion {
+    unsigned m_uId = 0;
+    std::string m_strTitle;
+    std::string m_strText;
+};
+
 // Every call comes on the event loop's thread from inside a connection operation or socket
 // event. MessageBox is modal: while it is open, further socket events and user actions may run,
 // so the connection re-checks its state after each box.
@@ -53,4 +61,30 @@ public:
     // carry the password, then waits, and the host calls PasswordArrived of the connection
     // once the password is there.
     virtual bool PasswordReady() { return true; }
+
+    // TLS of the direct connection. Whether the user chose it for this server and (configured)
+    // port; proxy mode never uses it.
+    virtual bool UseTls(const std::string& server, int port) {
+        (void)server;
+        (void)port;
+        return false;
+    }
+    // The SHA-256 fingerprint (64 hex digits) of the certificate the user trusts for the
+    // server at this port (the port the walk reached); empty when none.
+    virtual std::string TrustedCertificate(const std::string& server, int port) {
+        (void)server;
+        (void)port;
+        return {};
+    }
+    // The user trusts this certificate for the server at this port from now on.
+    virtual void TrustCertificate(const std::string& server, int port, const std::string& sha256) {
+        (void)server;
+        (void)port;
+        (void)sha256;
+    }
+    // Asks the user whether to trust a certificate that does not check out, or that differs
+    // from the one trusted before. Returns at once; the answer comes later, through
+    // CServerConnection::CertificateAnswered with the question's number. The attempt waits
+    // for it with nothing sent.
+    virtual void AskCertificateTrust(const CCertificateQuestion& question) { (void)question; }
 };

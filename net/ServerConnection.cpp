@@ -41,15 +41,19 @@ bool WalkPort(int configured, int offset, int& port) {
     return IsPort(port);
 }
 
-std::string WithTimeoutHint(std::string text, int error, const char* hint) {
+}  // namespace
+
+std::string CServerConnection::WithTimeoutHint(std::string text, int error, bool proxy) {
     if (error == ETIMEDOUT) {
         if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) text += "\r\n";
-        text += hint;
+        text += proxy ? kProxyTimeout : kServerTimeout;
     }
     return text;
 }
 
-}  // namespace
+std::string CServerConnection::NoConnectionText(int error) {
+    return kNoConnection + std::to_string(error) + "]\r\n";
+}
 
 CServerConnection::CServerConnection(ISocketFactory& factory, IClock& clock)
     : m_factory(factory), m_clock(clock), m_deadline(clock.CreateTimer([this] { OnDeadline(); })) {
@@ -85,7 +89,7 @@ bool CServerConnection::OpenConnection() {
     if (m_pMainDialog == nullptr) return false;
     CData& data = m_pMainDialog->Data();
     if (m_bLoggedIn || data.IsProxy()) return true;
-    if (m_eSocket == ESocket::DirectConnecting || m_passwordWait.m_bLogin) return true;
+    if (IsConnecting()) return true;
     if (!m_pMainDialog->PasswordReady()) {
         // The attempt has begun as far as the user sees: the button cancels it.
         m_passwordWait.m_bLogin = true;
@@ -96,6 +100,8 @@ bool CServerConnection::OpenConnection() {
     std::string user, password;
     const CWipeOnExit wipePassword(password);
     data.GetServer(m_strHost, m_iPort, user, password, m_bViaProxy);
+    m_tls = CTlsAttempt();
+    m_tls.m_bOn = m_pMainDialog->UseTls(m_strHost, m_iPort);
     const bool proxyAwaiting = ProxyRequestOpen();
     // One socket at a time: a connection left over from a refused login goes first.
     ReleaseSocket();
@@ -113,8 +119,7 @@ bool CServerConnection::OpenConnection() {
     if (!WalkPort(m_iPort, 0, port)) {
         // No port of the walk can be tried, so none accepts.
         m_pMainDialog->SetStatusText(0);
-        ShowBox(kNoConnection + std::to_string(kErrorBadPort) + "]\r\n", "Error",
-                EMessageIcon::Error);
+        ShowBox(NoConnectionText(kErrorBadPort), "Error", EMessageIcon::Error);
         return false;
     }
     m_pSocket = m_factory.CreateSocket(*this);
@@ -128,7 +133,7 @@ bool CServerConnection::OpenConnection() {
     BuildLoginMessage(user, password, m_strPending);
     m_pendingRequest = CRequestInFlight::Login();
     m_pMainDialog->ConnectStarted();
-    m_pSocket->Connect(m_strHost, port, kConnectTimeoutMs);
+    ConnectDirect(port);
     return true;
 }
 
@@ -369,6 +374,7 @@ const CRequestInFlight& CServerConnection::RequestInFlight() const {
 void CServerConnection::OnSocketConnected() {
     if (m_eSocket == ESocket::DirectConnecting) {
         m_eSocket = ESocket::Direct;
+        m_iPortReached = WalkedPort();
         m_iPortOffset = 0;
         // Should the login not go out, the socket reports the broken connection as a close.
         m_pSocket->Send(m_strPending);
@@ -391,30 +397,31 @@ void CServerConnection::OnSocketConnected() {
 
 void CServerConnection::OnSocketConnectFailed(int error) {
     if (m_eSocket == ESocket::DirectConnecting) {
+        NoteWalkFailure(error);
         int port = 0;
         if (++m_iPortOffset < kPortCount) {
             if (WalkPort(m_iPort, m_iPortOffset, port)) {
-                m_pSocket->Connect(m_strHost, port, kConnectTimeoutMs);
+                ConnectDirect(port);
                 return;
             }
             // The walk has passed 65535: the ports left cannot be tried.
             error = kErrorBadPort;
         }
+        const std::string text = WalkFailureText(error);
         ReleaseSocket();
         if (m_pMainDialog == nullptr) return;
         m_pMainDialog->SetStatusText(0);
-        ShowBox(
-            WithTimeoutHint(kNoConnection + std::to_string(error) + "]\r\n", error, kServerTimeout),
-            "Error", EMessageIcon::Error);
+        ShowBox(text, "Error", EMessageIcon::Error);
     } else if (m_eSocket == ESocket::ProxyConnecting) {
         ReleaseSocket();
-        ShowBox(WithTimeoutHint(kNoProxy + std::to_string(error) + "]", error, kProxyTimeout),
-                "Error", EMessageIcon::Error);
+        ShowBox(WithTimeoutHint(kNoProxy + std::to_string(error) + "]", error, true), "Error",
+                EMessageIcon::Error);
         EndRequest(CActivityReport::EState::NotSent);
     }
 }
 
 void CServerConnection::OnSocketData(const char* data, std::size_t size) {
+    if (EndIfTlsServer(data, size)) return;
     OnReceive(data, size);
 }
 
@@ -433,6 +440,9 @@ void CServerConnection::ReleaseSocket() {
     WipeString(m_strPending);
     m_pendingRequest = CRequestInFlight();
     m_iPortOffset = 0;
+    m_iPortReached = 0;
+    // A question about the certificate of this socket's session is moot.
+    m_certificateWait = CCertificateWait();
     // A closed connection delivers none of the replies it owed.
     m_owed.clear();
     m_lastStatusJob.reset();

@@ -71,6 +71,12 @@ public:
     // The host has the password now (see IConnectionHost::PasswordReady): the login or the
     // proxy request that waited for it goes out.
     void PasswordArrived();
+    // The user's answer to the certificate question of that number (ServerConnectionTls.cpp).
+    // Trusted: the certificate is kept for the server and port, and the login goes out inside
+    // the session (or, should the server have closed it meanwhile, a new attempt begins).
+    // Otherwise the attempt ends. An answer to a question of an attempt that has ended since
+    // is ignored.
+    void CertificateAnswered(unsigned question, bool trust);
     // Ends the connection or the attempt under way: status line "Nicht verbunden", and
     // "Verbindung geschlossen" with the batch state cleared when it was logged in. The error
     // code is not used. The Disconnect command and the connect button call it with 10.
@@ -97,13 +103,13 @@ public:
 
     // True while a direct connect attempt is under way (or waits for the password).
     bool IsConnecting() const {
-        return m_eSocket == ESocket::DirectConnecting || m_passwordWait.m_bLogin;
+        return m_eSocket == ESocket::DirectConnecting || m_passwordWait.m_bLogin ||
+               m_certificateWait.m_bActive;
     }
     // True while a direct connection stands or is being made (logged in or not).
-    bool IsOpen() const {
-        return m_eSocket == ESocket::DirectConnecting || m_eSocket == ESocket::Direct ||
-               m_passwordWait.m_bLogin;
-    }
+    bool IsOpen() const { return IsConnecting() || m_eSocket == ESocket::Direct; }
+    // True while the attempt waits for the user's word on a certificate.
+    bool AwaitsCertificateAnswer() const { return m_certificateWait.m_bActive; }
     bool IsLoggedIn() const { return m_bLoggedIn; }
     // True while a batch runs (the one m_bTransmitting tells of), for the fuzz target's check
     // that the status line hears of every batch's end.
@@ -119,6 +125,7 @@ public:
     void OnSocketConnectFailed(int error) override;
     void OnSocketData(const char* data, std::size_t size) override;
     void OnSocketClosed(int error) override;
+    void OnSocketCertificate(const CPeerCertificate& certificate) override;
 
     // The state fields, in this order; public so the window's Debug view and the tests
     // can read them.
@@ -156,6 +163,28 @@ private:
     bool ProxyRequestOpen() const;
     void ShowBox(const std::string& text, const std::string& title, EMessageIcon icon);
     int LinkCount() const;
+    // The peer closed the direct connection (or the attempt's session).
+    void OnDirectClosed(int error);
+    // "Es konnte keine Verbindung hergestellt werden [Code: n]" with its line break, and the
+    // hint a timeout adds to a failure's text.
+    static std::string NoConnectionText(int error);
+    static std::string WithTimeoutHint(std::string text, int error, bool proxy);
+
+    // TLS and the ends of a direct attempt (ServerConnectionTls.cpp).
+    // The port the walk is trying now.
+    int WalkedPort() const { return m_iPort + m_iPortOffset; }
+    // Starts the attempt's connect on `port`, in TLS when the attempt is.
+    void ConnectDirect(int port);
+    // A port of the walk failed with `error`; a TLS failure is kept for the final message.
+    void NoteWalkFailure(int error);
+    // No port of the walk led to a connection: the box that says what failed.
+    std::string WalkFailureText(int lastError) const;
+    // The first bytes of a plain direct connection awaiting its login are a TLS record: the
+    // server speaks TLS. The attempt ends with a box that says so.
+    bool EndIfTlsServer(const char* data, std::size_t size);
+    // The login went out and the server closed the connection without a byte in answer.
+    bool LoginUnanswered() const;
+    void AskAboutCertificate(const CPeerCertificate& certificate, const std::string& trusted);
 
     // Replies (ServerConnectionReplies.cpp).
     // Takes the complete replies out of the framer and handles them in order, also those
@@ -238,6 +267,8 @@ private:
     std::string m_strHost;
     int m_iPort = 0;
     int m_iPortOffset = 0;
+    // The port the direct connection stands on (the walk's offset is reset once it does).
+    int m_iPortReached = 0;
     // Set while replies are handled, so bytes arriving from inside a modal box queue up.
     bool m_bInReceive = false;
     // Word buffer reused for every reply.
@@ -251,4 +282,25 @@ private:
         CRequestInFlight m_request;
     };
     CPasswordWait m_passwordWait;
+    // The TLS of the direct attempt under way: whether it uses TLS, and the first TLS failure
+    // met on the walk (a port that took the connection but not the handshake), which tells
+    // the user more than the refusals of the ports after it.
+    struct CTlsAttempt {
+        bool m_bOn = false;
+        int m_iFailure = 0;
+        int m_iFailurePort = 0;
+        std::string m_strFailureText;
+    };
+    CTlsAttempt m_tls;
+    // The certificate put to the user: the question's number, the port and fingerprint it is
+    // for, and whether the server closed the session while the user decided.
+    struct CCertificateWait {
+        bool m_bActive = false;
+        unsigned m_uQuestion = 0;
+        int m_iPort = 0;
+        std::string m_strSha256;
+        bool m_bSessionLost = false;
+    };
+    CCertificateWait m_certificateWait;
+    unsigned m_uQuestionSerial = 0;
 };

@@ -40,7 +40,7 @@ void CServerConnection::HandleFramedReplies() {
 
 void CServerConnection::OnSocketClosed(int error) {
     if (m_eSocket != ESocket::Proxy && m_eSocket != ESocket::ProxyConnecting) {
-        OnClose(error);
+        OnDirectClosed(error);
         return;
     }
     // The proxy ends its response by closing: what it sent so far is the response.

@@ -39,3 +39,20 @@ int IMessageBoxService::ClosedAnswer(unsigned type) {
             return IDOK;
     }
 }
+
+int IMessageBoxService::DefaultAnswer(unsigned type) {
+    const bool second = (type & MB_DEFMASK) == MB_DEFBUTTON2;
+    switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+            return second ? IDCANCEL : IDOK;
+        case MB_ABORTRETRYIGNORE:
+            return second ? IDRETRY : IDABORT;
+        case MB_YESNOCANCEL:
+        case MB_YESNO:
+            return second ? IDNO : IDYES;
+        case MB_RETRYCANCEL:
+            return second ? IDCANCEL : IDRETRY;
+        default:
+            return IDOK;
+    }
+}

@@ -12,7 +12,7 @@ struct CMessageBoxRequest {
     QWidget* m_pOwner = nullptr;
     std::string m_strText;
     std::string m_strTitle;    // never empty when it reaches Show
-    unsigned m_uType = MB_OK;  // one MB_ button set | at most one MB_ICON
+    unsigned m_uType = MB_OK;  // one MB_ button set | at most one MB_ICON | MB_DEFBUTTON2
 };
 
 class IMessageBoxService {
@@ -31,6 +31,8 @@ public:
     // Abort/Retry/Ignore, OK when OK is its only button. Also the answer of a box that the
     // program's end closed, or that opens while the program is ending.
     static int ClosedAnswer(unsigned type);
+    // What Enter answers: the first button of the set, or its second with MB_DEFBUTTON2.
+    static int DefaultAnswer(unsigned type);
 
 protected:
     virtual int Show(const CMessageBoxRequest& request) = 0;

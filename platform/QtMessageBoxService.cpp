@@ -164,6 +164,21 @@ int CQtMessageBoxService::Show(const CMessageBoxRequest& request) {
                      : closed == IDABORT ? B::Abort
                                          : B::Ok;
     box.setEscapeButton(escape);
+    if ((request.m_uType & MB_DEFMASK) == MB_DEFBUTTON2) {
+        switch (DefaultAnswer(request.m_uType)) {
+            case IDNO:
+                box.setDefaultButton(B::No);
+                break;
+            case IDCANCEL:
+                box.setDefaultButton(B::Cancel);
+                break;
+            case IDRETRY:
+                box.setDefaultButton(B::Retry);
+                break;
+            default:
+                break;
+        }
+    }
     const std::optional<int> chosen = CProgramEnd::RunModal(box);
     if (!chosen) {
         return closed;  // the program ends: as if the box had been closed

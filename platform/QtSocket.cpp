@@ -3,6 +3,7 @@
 #include "platform/QtSocket.h"
 
 #include "model/Wipe.h"
+#include "platform/TlsSession.h"
 #include "platform/Win1252.h"
 
 #include <QCoreApplication>
@@ -10,9 +11,11 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <arpa/inet.h>
 #include <net/if.h>
@@ -25,6 +28,21 @@ namespace {
 
 // One read takes what the kernel has, up to this; the connection does its own framing.
 constexpr std::size_t kReadChunk = 64 * 1024;
+// Plain text a TLS server may send before its certificate is accepted; the protocol has the
+// client speak first, so a server that sends more is not one of ours.
+constexpr std::size_t kMaxEarlyBytes = 64 * 1024;
+
+// The name a TLS server's certificate must be for: an address in its usual form, a host
+// name in its ASCII (IDNA) form.
+std::string TlsNameOf(const QString& host) {
+    QHostAddress address;
+    if (address.setAddress(host)) {
+        address.setScopeId(QString());
+        return address.toString().toStdString();
+    }
+    const QByteArray ace = QUrl::toAce(host);
+    return ace.isEmpty() ? host.toStdString() : ace.toStdString();
+}
 
 // Hands `queue` to the kernel until it is empty or the kernel has no room for more: 0 then
 // (what is left waits in `queue`), or the errno of a connection that broke.
@@ -59,9 +77,20 @@ CQtSocket::~CQtSocket() {
 }
 
 void CQtSocket::Connect(const std::string& host, int port, int timeoutMs) {
+    StartConnect(host, port, timeoutMs, false);
+}
+
+void CQtSocket::ConnectTls(const std::string& host, int port, int timeoutMs) {
+    StartConnect(host, port, timeoutMs, true);
+}
+
+void CQtSocket::StartConnect(const std::string& host, int port, int timeoutMs, bool tls) {
     Close();
     const int attempt = m_iAttempt;
     m_iPort = port;
+    m_bTls = tls;
+    m_strTlsFailure.clear();
+    m_strTlsName = tls ? TlsNameOf(Win1252::ToQString(host)) : std::string();
     QObject* context = m_context.get();
 
     auto failLater = [this, context, attempt](int error) {
@@ -74,9 +103,13 @@ void CQtSocket::Connect(const std::string& host, int port, int timeoutMs) {
     if (timeoutMs > 0) {
         // Linux gives a silent host minutes per SYN; the user gets a bounded attempt instead.
         QTimer::singleShot(timeoutMs, context, [this, attempt] {
-            if (attempt == m_iAttempt &&
-                (m_state == EState::Resolving || m_state == EState::Connecting))
+            if (attempt != m_iAttempt) return;
+            if (m_state == EState::Resolving || m_state == EState::Connecting) {
                 FailAttempt(ETIMEDOUT);
+            } else if (m_state == EState::Handshaking) {
+                // The server took the connection and said nothing (or too little) in TLS.
+                FailAttempt(kErrorTlsTimeout);
+            }
         });
     }
     if (port < 1 || port > 65535) {
@@ -198,33 +231,158 @@ void CQtSocket::OnWritable() {
             ConnectNextAddress(m_iAttempt, error);
             return;
         }
-        m_state = EState::Connected;
+        m_state = m_bTls ? EState::Handshaking : EState::Connected;
         m_addresses.clear();
         m_pWriteNotifier->setEnabled(false);
         m_pReadNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Read);
         QObject::connect(m_pReadNotifier, &QSocketNotifier::activated, m_context.get(),
                          [this] { OnReadable(); });
         m_pReadNotifier->setEnabled(true);
-        m_events.OnSocketConnected();
+        if (m_bTls) {
+            BeginHandshake();
+        } else {
+            m_events.OnSocketConnected();
+        }
         return;
     }
-    if (m_state == EState::Connected) FlushQueue();
+    if (m_state == EState::Connected || m_state == EState::Handshaking ||
+        m_state == EState::AwaitingTrust)
+        FlushQueue();
+}
+
+void CQtSocket::BeginHandshake() {
+    m_tls = std::make_unique<CTlsSession>();
+    if (!m_tls->Start(m_strTlsName)) {
+        m_strTlsFailure = m_tls->FailureText();
+        FailAttempt(kErrorTlsFailed);
+        return;
+    }
+    StepHandshake();
+}
+
+void CQtSocket::StepHandshake() {
+    const CTlsSession::EState state = m_tls->Handshake();
+    // The client's part of the handshake (or its alert) goes out first.
+    if (!FlushTls()) return;
+    switch (state) {
+        case CTlsSession::EState::Handshaking:
+            return;  // the server's answer is awaited
+        case CTlsSession::EState::Open:
+            m_state = EState::AwaitingTrust;
+            m_events.OnSocketCertificate(m_tls->PeerCertificate());
+            return;
+        case CTlsSession::EState::Failed:
+        case CTlsSession::EState::Closed:
+            m_strTlsFailure = m_tls->FailureText();
+            FailAttempt(m_tls->FailureCode() != 0 ? m_tls->FailureCode() : kErrorTlsFailed);
+            return;
+    }
+}
+
+void CQtSocket::AcceptCertificate() {
+    if (m_state != EState::AwaitingTrust || !m_tls) return;
+    m_state = EState::Connected;
+    // Nothing is read until the connection has heard that it stands.
+    if (m_pReadNotifier != nullptr) m_pReadNotifier->setEnabled(false);
+    const int attempt = m_iAttempt;
+    QTimer::singleShot(0, m_context.get(), [this, attempt] {
+        if (attempt != m_iAttempt || m_state != EState::Connected) return;
+        const std::shared_ptr<bool> alive = m_alive;
+        m_events.OnSocketConnected();
+        if (!*alive || attempt != m_iAttempt || m_state != EState::Connected) return;
+        // What came with the handshake or while the user decided, then what follows.
+        std::string early = std::move(m_strEarly);
+        m_strEarly.clear();
+        const bool open = m_tls->ReadPlain(early);
+        const bool closed = m_tls->State() == CTlsSession::EState::Closed;
+        if (!early.empty()) {
+            Deliver(early.data(), early.size());
+            if (!*alive || attempt != m_iAttempt || m_state != EState::Connected) return;
+        } else if (m_pReadNotifier != nullptr) {
+            m_pReadNotifier->setEnabled(true);
+        }
+        if (!open) LoseConnection(closed ? 0 : EPROTO);
+    });
 }
 
 void CQtSocket::OnReadable() {
-    if (m_fd < 0 || m_state != EState::Connected) return;
+    if (m_fd < 0) return;
+    if (m_state != EState::Connected && m_state != EState::Handshaking &&
+        m_state != EState::AwaitingTrust)
+        return;
     char buffer[kReadChunk];
     ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
     if (got < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
-        BreakConnection(errno);
+        LoseConnection(errno);
         return;
     }
     if (got == 0) {
-        BreakConnection(0);
+        LoseConnection(0);
         return;
     }
+    TakeReceived(buffer, static_cast<std::size_t>(got));
+}
 
+void CQtSocket::TakeReceived(const char* data, std::size_t size) {
+    if (!m_tls) {
+        Deliver(data, size);
+        return;
+    }
+    m_tls->Feed(data, size);
+    if (m_state == EState::Handshaking) {
+        StepHandshake();
+        return;
+    }
+    std::string plain;
+    const bool open = m_tls->ReadPlain(plain);
+    const bool closed = m_tls->State() == CTlsSession::EState::Closed;
+    if (!FlushTls()) return;
+    if (m_state == EState::AwaitingTrust) {
+        // Kept for the connection, which has not heard yet that the session stands.
+        m_strEarly += plain;
+        if (!open) {
+            LoseConnection(closed ? 0 : EPROTO);
+        } else if (m_strEarly.size() > kMaxEarlyBytes) {
+            LoseConnection(EMSGSIZE);
+        }
+        return;
+    }
+    if (!plain.empty()) {
+        const std::shared_ptr<bool> alive = m_alive;
+        const int attempt = m_iAttempt;
+        Deliver(plain.data(), plain.size());
+        if (!*alive || attempt != m_iAttempt || m_state != EState::Connected) return;
+    }
+    if (!open) LoseConnection(closed ? 0 : EPROTO);
+}
+
+bool CQtSocket::FlushTls() {
+    if (!m_tls || m_fd < 0) return true;
+    const bool idle = m_strQueue.empty();
+    m_tls->TakeOutgoing(m_strQueue);
+    // A queue that was waiting already has the write notifier on.
+    if (!idle || m_strQueue.empty()) return true;
+    const int error = WriteQueued(m_fd, m_strQueue);
+    if (error != 0) {
+        LoseConnection(error);
+        return false;
+    }
+    if (!m_strQueue.empty()) m_pWriteNotifier->setEnabled(true);
+    return true;
+}
+
+void CQtSocket::LoseConnection(int error) {
+    if (m_state == EState::Handshaking) {
+        // The attempt is still under way: it fails, with why.
+        m_strTlsFailure = error != 0 ? std::strerror(error) : "";
+        FailAttempt(kErrorTlsClosed);
+        return;
+    }
+    BreakConnection(error);
+}
+
+void CQtSocket::Deliver(const char* data, std::size_t size) {
     // The handler may show a modal box, whose loop would otherwise deliver the next read
     // inside this one and so out of order; it may also close or destroy this socket.
     const std::shared_ptr<bool> alive = m_alive;
@@ -232,7 +390,7 @@ void CQtSocket::OnReadable() {
     QSocketNotifier* notifier = m_pReadNotifier;
     notifier->setEnabled(false);
     m_bDelivering = true;
-    m_events.OnSocketData(buffer, static_cast<std::size_t>(got));
+    m_events.OnSocketData(data, size);
     if (!*alive || attempt != m_iAttempt) return;
     m_bDelivering = false;
     if (m_iPendingClose >= 0) {
@@ -250,10 +408,19 @@ bool CQtSocket::Send(const std::string& bytes) {
         return false;
     }
     const bool idle = m_strQueue.empty();
-    // Grown without leaving the bytes queued so far in a freed buffer.
-    AppendSecret(m_strQueue, bytes);
-    if (!idle) return true;  // the write notifier is already waiting for room
-    const int error = WriteQueued(m_fd, m_strQueue);
+    int error = 0;
+    if (!m_tls) {
+        // Grown without leaving the bytes queued so far in a freed buffer.
+        AppendSecret(m_strQueue, bytes);
+    } else if (m_tls->WritePlain(bytes)) {
+        m_tls->TakeOutgoing(m_strQueue);
+    } else {
+        error = EPROTO;
+    }
+    if (error == 0) {
+        if (!idle) return true;  // the write notifier is already waiting for room
+        error = WriteQueued(m_fd, m_strQueue);
+    }
     if (error == 0) {
         if (!m_strQueue.empty()) m_pWriteNotifier->setEnabled(true);  // the rest waits for room
         return true;
@@ -277,7 +444,7 @@ bool CQtSocket::Send(const std::string& bytes) {
 void CQtSocket::FlushQueue() {
     const int error = WriteQueued(m_fd, m_strQueue);
     if (error != 0) {
-        BreakConnection(error);
+        LoseConnection(error);
         return;
     }
     if (m_strQueue.empty()) m_pWriteNotifier->setEnabled(false);
@@ -305,6 +472,14 @@ void CQtSocket::FailAttempt(int error) {
 
 void CQtSocket::Close() {
     ++m_iAttempt;
+    if (m_tls && m_fd >= 0 && m_strQueue.empty() &&
+        (m_state == EState::Connected || m_state == EState::AwaitingTrust)) {
+        // The session ends in order (close_notify), as far as the kernel takes it at once.
+        std::string bye;
+        m_tls->Shutdown();
+        m_tls->TakeOutgoing(bye);
+        if (!bye.empty()) WriteQueued(m_fd, bye);
+    }
     ReleaseDescriptor();
     RenewContext();
     m_state = EState::Idle;
@@ -327,6 +502,9 @@ void CQtSocket::ReleaseDescriptor() {
         ::close(m_fd);
         m_fd = -1;
     }
+    // The session lived on this descriptor.
+    m_tls.reset();
+    m_strEarly.clear();
 }
 
 void CQtSocket::RenewContext() {

@@ -13,6 +13,7 @@
 class QObject;
 class QSocketNotifier;
 class QHostInfo;
+class CTlsSession;
 
 // The numbers OnSocketConnectFailed and OnSocketClosed can report, and so the n of
 // "[Code: n]":
@@ -30,7 +31,18 @@ class QHostInfo;
 //       11001 kErrorHostNotFound  the host name does not resolve (or is empty)
 //       11002 kErrorLookupFailed  the name lookup failed for another reason (no DNS answer)
 //       10049 kErrorBadPort       the port is outside 1 to 65535
+//   - with ConnectTls, once the server has taken the connection (net/Socket.h):
+//       12001 kErrorTlsNotTls     the server's first bytes are no TLS record: a plain server
+//       12002 kErrorTlsFailed     the handshake failed (TlsFailureText: OpenSSL's reason)
+//       12003 kErrorTlsClosed     the server closed or reset the connection in the handshake
+//       12004 kErrorTlsTimeout    the handshake was not done when the timeout ran out
 // A timeoutMs of 0 or less leaves the attempt to the system's own bound.
+//
+// TLS (ConnectTls): OpenSSL on memory buffers (CTlsSession) between the descriptor and the
+// events; the timeout covers the name lookup, the connect and the handshake together. The
+// certificate is checked against the system's store and the name given, and reported with
+// what the checks found; the session then waits, reading only to notice a close, until
+// AcceptCertificate. Nothing is sent in plain, and Send is refused until then.
 //
 // Events: exactly one of OnSocketConnected / OnSocketConnectFailed per Connect, never from
 // inside a call of ours; none after Close or destruction. Data and close events never nest:
@@ -47,13 +59,33 @@ public:
     ~CQtSocket() override;
 
     void Connect(const std::string& host, int port, int timeoutMs) override;
+    void ConnectTls(const std::string& host, int port, int timeoutMs) override;
+    void AcceptCertificate() override;
+    std::string TlsFailureText() const override { return m_strTlsFailure; }
     bool Send(const std::string& bytes) override;
     int SendError() const override { return m_iSendError; }
     // Bytes still queued in user space (the kernel's buffer was full) are dropped.
     void Close() override;
 
 private:
-    enum class EState { Idle, Resolving, Connecting, Connected };
+    // Handshaking and AwaitingTrust only with TLS: the handshake under way, and the
+    // certificate reported and waiting for AcceptCertificate.
+    enum class EState { Idle, Resolving, Connecting, Handshaking, AwaitingTrust, Connected };
+
+    void StartConnect(const std::string& host, int port, int timeoutMs, bool tls);
+    // TLS: the TCP connection stands; the handshake begins.
+    void BeginHandshake();
+    void StepHandshake();
+    // Received bytes, through the session when there is one: handshake, or plain text for
+    // the events.
+    void TakeReceived(const char* data, std::size_t size);
+    // Hands plain text to OnSocketData; data and close events never nest.
+    void Deliver(const char* data, std::size_t size);
+    // The session's outgoing bytes join the queue and go out as far as the kernel takes them.
+    // False (the connection is lost, as told) when the descriptor broke.
+    bool FlushTls();
+    // The connection ended under us: a failed attempt while the handshake runs, else a close.
+    void LoseConnection(int error);
 
     void OnLookedUp(int attempt, const QHostInfo& info);
     // Starts a non-blocking connect to m_addresses[m_iNextAddress]; reports the failure of
@@ -83,6 +115,14 @@ private:
     // Set while OnSocketData runs; a break found meanwhile waits in m_iPendingClose.
     bool m_bDelivering = false;
     int m_iPendingClose = -1;
+    // TLS: whether the attempt uses it, the name the certificate must be for, the session
+    // over the descriptor, plain text that came before the certificate was accepted, and
+    // why the last attempt failed.
+    bool m_bTls = false;
+    std::string m_strTlsName;
+    std::unique_ptr<CTlsSession> m_tls;
+    std::string m_strEarly;
+    std::string m_strTlsFailure;
     std::unique_ptr<QObject> m_context;
     std::shared_ptr<bool> m_alive;
 };

@@ -24,15 +24,5 @@ int CRecordingMessageBoxService::Show(const CMessageBoxRequest& request) {
         m_answers.pop_front();
         return answer;
     }
-    switch (request.m_uType & MB_TYPEMASK) {
-        case MB_ABORTRETRYIGNORE:
-            return IDABORT;
-        case MB_YESNOCANCEL:
-        case MB_YESNO:
-            return IDYES;
-        case MB_RETRYCANCEL:
-            return IDRETRY;
-        default:
-            return IDOK;
-    }
+    return DefaultAnswer(request.m_uType);
 }

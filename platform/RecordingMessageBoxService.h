@@ -11,7 +11,8 @@
 class CRecordingMessageBoxService : public IMessageBoxService {
 public:
     // The answers of the next boxes, in order. When the script is empty a box is answered
-    // with its first button (OK, Yes, Abort or Retry), as Enter would.
+    // as Enter would: with its first button (OK, Yes, Abort or Retry), or its second with
+    // MB_DEFBUTTON2.
     void Answer(int button) { m_answers.push_back(button); }
     // The next box stays open while `during` runs (a nested event loop, a signal that comes
     // meanwhile), as a real box would; then it is answered from the script. A box open

@@ -19,9 +19,12 @@ inline constexpr unsigned MB_YESNOCANCEL = 0x3;
 inline constexpr unsigned MB_YESNO = 0x4;
 inline constexpr unsigned MB_RETRYCANCEL = 0x5;
 inline constexpr unsigned MB_TYPEMASK = 0xF;
-// ... plus at most one icon.
+// ... plus at most one icon ...
 inline constexpr unsigned MB_ICONERROR = 0x10;
 inline constexpr unsigned MB_ICONQUESTION = 0x20;
 inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
 inline constexpr unsigned MB_ICONINFORMATION = 0x40;
 inline constexpr unsigned MB_ICONMASK = 0xF0;
+// ... and which button Enter presses: the first (the default) or the second.
+inline constexpr unsigned MB_DEFBUTTON2 = 0x100;
+inline constexpr unsigned MB_DEFMASK = 0xF00;

@@ -14,13 +14,15 @@ set -euo pipefail
 # The one list of packages: a group, then the packages of that group. Add a package to the
 # line of the group that needs it, or add a line.
 PACKAGES='
-build   cmake g++ make ninja-build pkg-config ccache
+build   cmake g++ make ninja-build pkg-config ccache libssl-dev
 qt      qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libxkbcommon-dev
 qt      qtkeychain-qt6-dev fonts-dejavu-core
 qt      ftp telnet xterm
+qt      ca-certificates
 tests   googletest libgtest-dev libgmock-dev libbenchmark-dev
 tests   dbus gnome-keyring libsecret-tools
 tests   desktop-file-utils appstream dpkg-dev file
+tests   openssl
 display xvfb xauth x11-utils xdotool xclip dbus-x11 python3-xlib imagemagick
 fuzz    clang libclang-rt-14-dev
 ci

@@ -164,6 +164,12 @@ CSimOptionsResult ParseSimOptions(const std::vector<std::string>& args) {
             if (!takeValue() || SplitList(value).empty())
                 return fail("--no-answer needs command words such as USERS or \"all\"");
             for (const std::string& w : SplitList(value)) o.m_vSilentFor.push_back(w);
+        } else if (name == "--tls-cert") {
+            if (!takeValue() || value.empty()) return fail("--tls-cert needs a PEM file");
+            o.m_strTlsCert = value;
+        } else if (name == "--tls-key") {
+            if (!takeValue() || value.empty()) return fail("--tls-key needs a PEM file");
+            o.m_strTlsKey = value;
         } else if (name == "--max-clients") {
             if (!number(1, 100000, n)) return fail("--max-clients needs a number from 1 to 100000");
             o.m_iMaxClients = static_cast<int>(n);
@@ -171,6 +177,8 @@ CSimOptionsResult ParseSimOptions(const std::vector<std::string>& args) {
             return fail("unknown option " + args[i] + " (see --help)");
         }
     }
+    if (o.m_strTlsCert.empty() != o.m_strTlsKey.empty())
+        return fail("--tls-cert and --tls-key go together: the certificate and its key");
     if (o.m_iWalk > 0 && o.m_iPort != 0 && o.m_iPort + o.m_iWalk > 65535)
         return fail("--port plus --walk must stay below 65536");
     result.bOk = true;
@@ -194,6 +202,11 @@ Addresses and ports:
                         over K refused ports first; with --port 0 the printed port is one
                         whose K ports below were free when it started
   --max-clients N       connections served at once (default 512); more are closed at once
+
+TLS (the proxy port stays plain):
+  --tls-cert FILE       serve TLS on the server port with this certificate (PEM; a chain
+                        may follow it)
+  --tls-key FILE        its private key (PEM); both options go together
 
 Login (default: every user and password are accepted):
   --user NAME           accept only this user name (an unset password counts as empty)
@@ -223,7 +236,8 @@ said otherwise):
                         STATUS <id> reports on job <id> but names the ID <id>+1000
 
 Other:
-  --verbose, -v         print one line per request on stderr (passwords never appear)
+  --verbose, -v         print one line per request on stderr (passwords never appear);
+                        with TLS also each session and each failed handshake
   --help, -h            print this text
 
 Replies (each one message ended by a NUL byte; see sim/README.md for every form):

@@ -37,6 +37,11 @@ struct CSimOptions {
     int m_iMaxClients = 512;
     bool m_bVerbose = false;
 
+    // TLS on the server port (both or neither): the certificate chain and its key, PEM.
+    std::string m_strTlsCert;
+    std::string m_strTlsKey;
+    bool Tls() const { return !m_strTlsCert.empty(); }
+
     // Whether a reply to this command word is replaced by garbage or left out.
     bool GarbageFor(const std::string& word) const;
     bool SilentFor(const std::string& word) const;

@@ -80,7 +80,10 @@ CSimServer::CSimServer(CSimOptions options)
       m_llStartMs(NowMs()) {}
 
 CSimServer::~CSimServer() {
-    for (auto& c : m_conns) close(c->fd);
+    for (auto& c : m_conns) {
+        CSimTls::Free(c->ssl);
+        close(c->fd);
+    }
     if (m_iServerFd >= 0) close(m_iServerFd);
     if (m_iProxyFd >= 0) close(m_iProxyFd);
 }
@@ -144,6 +147,8 @@ bool CSimServer::ListenWalk(std::string& error) {
 }
 
 bool CSimServer::Listen(std::string& error) {
+    if (m_options.Tls() && !m_tls.Load(m_options.m_strTlsCert, m_options.m_strTlsKey, error))
+        return false;
     if (m_options.m_iPort == 0 && m_options.m_iWalk > 0) {
         if (!ListenWalk(error)) return false;
     } else {
@@ -185,7 +190,7 @@ std::vector<std::string> CSimServer::OnlineUsers() const {
 void CSimServer::Log(const Connection& c, const std::string& text) const {
     if (!m_options.m_bVerbose) return;
     const std::string line = std::string("kavex-sim: ") + (c.bProxy ? "proxy " : "server ") +
-                             c.strPeer + ": " + text + "\n";
+                             c.strPeer + (c.ssl != nullptr ? " (TLS)" : "") + ": " + text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
@@ -201,6 +206,13 @@ void CSimServer::Accept(int listenFd, bool proxy, int64_t nowMs) {
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         auto c = std::make_unique<Connection>();
+        if (!proxy && m_tls.On()) {
+            c->ssl = m_tls.NewSession(fd);
+            if (c->ssl == nullptr) {
+                close(fd);
+                continue;
+            }
+        }
         c->fd = fd;
         c->bProxy = proxy;
         c->strPeer = PeerName(fd);
@@ -306,10 +318,90 @@ void CSimServer::HandleProxy(Connection& c, int64_t nowMs) {
     if (!QueueReply(c, request.strCommand, reply.strText, nowMs)) c.bHoldOpen = true;
 }
 
+bool CSimServer::Handshake(Connection& c) {
+    if (!c.bTlsChecked) {
+        // A client that speaks no TLS is told apart before OpenSSL reads its bytes (which,
+        // from a client set to plain, are its LOGIN: they are never shown).
+        unsigned char first = 0;
+        const ssize_t n = recv(c.fd, &first, 1, MSG_PEEK);
+        if (n == 0) return false;
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        c.bTlsChecked = true;
+        if (first != 0x16) {
+            Log(c, "TLS handshake failed: the client sent no TLS (its bytes are not shown)");
+            return false;
+        }
+    }
+    std::string reason;
+    switch (CSimTls::Accept(c.ssl, reason)) {
+        case CSimTls::EStep::Done:
+            c.bTlsReady = true;
+            Log(c, "TLS session " + CSimTls::Describe(c.ssl));
+            return true;
+        case CSimTls::EStep::WantRead:
+            return true;
+        case CSimTls::EStep::WantWrite:
+            c.bTlsWantWrite = true;
+            return true;
+        default:
+            Log(c, "TLS handshake failed: " + reason);
+            return false;
+    }
+}
+
+ssize_t CSimServer::Receive(Connection& c, char* buffer, size_t size) {
+    if (c.ssl == nullptr) return recv(c.fd, buffer, size, 0);
+    int moved = 0;
+    switch (CSimTls::Read(c.ssl, buffer, static_cast<int>(size), moved)) {
+        case CSimTls::EStep::Done:
+            return moved;
+        case CSimTls::EStep::Eof:
+            return 0;
+        case CSimTls::EStep::WantWrite:
+            c.bTlsWantWrite = true;
+            errno = EAGAIN;
+            return -1;
+        case CSimTls::EStep::WantRead:
+            errno = EAGAIN;
+            return -1;
+        default:
+            errno = EPROTO;
+            return -1;
+    }
+}
+
+ssize_t CSimServer::Transmit(Connection& c, const char* data, size_t size) {
+    if (c.ssl == nullptr) return send(c.fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    int moved = 0;
+    switch (CSimTls::Write(c.ssl, data, static_cast<int>(std::min<size_t>(size, 1 << 20)), moved)) {
+        case CSimTls::EStep::Done:
+            return moved;
+        case CSimTls::EStep::WantWrite:
+            errno = EAGAIN;
+            return -1;
+        case CSimTls::EStep::WantRead:
+            errno = EAGAIN;
+            return -1;
+        default:
+            errno = EPIPE;
+            return -1;
+    }
+}
+
+bool CSimServer::TlsPending(const Connection& c) {
+    return c.ssl != nullptr && c.bTlsReady && !c.bPeerClosed && c.uOutBytes <= kReadPauseOut &&
+           CSimTls::Pending(c.ssl);
+}
+
 bool CSimServer::ReadFrom(Connection& c, int64_t nowMs) {
+    c.bTlsWantWrite = false;
+    if (c.ssl != nullptr && !c.bTlsReady) {
+        if (!Handshake(c)) return false;
+        if (!c.bTlsReady) return true;
+    }
     char buffer[16384];
     for (;;) {
-        const ssize_t n = recv(c.fd, buffer, sizeof buffer, 0);
+        const ssize_t n = Receive(c, buffer, sizeof buffer);
         if (n == 0) {
             // The end of the peer's stream: after the lingering close we are done; else it
             // may still read, so what it asked for goes out before we close.
@@ -359,8 +451,8 @@ bool CSimServer::ReadFrom(Connection& c, int64_t nowMs) {
 bool CSimServer::Flush(Connection& c, int64_t nowMs) {
     while (!c.out.empty() && c.out.front().llDueMs <= nowMs) {
         Chunk& chunk = c.out.front();
-        const ssize_t n = send(c.fd, chunk.strBytes.data() + c.uOutOffset,
-                               chunk.strBytes.size() - c.uOutOffset, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            Transmit(c, chunk.strBytes.data() + c.uOutOffset, chunk.strBytes.size() - c.uOutOffset);
         if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
         c.uOutOffset += static_cast<size_t>(n);
         c.uOutBytes -= static_cast<size_t>(n);
@@ -377,6 +469,7 @@ bool CSimServer::Flush(Connection& c, int64_t nowMs) {
     if (c.out.empty() && c.bCloseAfterOutput && !c.bLingering && !c.bHoldOpen) {
         // Shut our side and read what the peer still sends (the proxy envelope's last bytes),
         // so the close is a clean end of stream and not a reset that could eat our reply.
+        if (c.ssl != nullptr) CSimTls::Shutdown(c.ssl);
         shutdown(c.fd, SHUT_WR);
         c.bLingering = true;
         c.llLingerUntilMs = nowMs + kLingerMs;
@@ -396,6 +489,8 @@ void CSimServer::Run(int stopFd) {
         for (const auto& c : m_conns) {
             short events = 0;
             if (c->uOutBytes <= kReadPauseOut && !c->bPeerClosed) events |= POLLIN;
+            if (c->bTlsWantWrite) events |= POLLOUT;
+            if (TlsPending(*c)) timeout = 0;
             if (!c->out.empty()) {
                 const int64_t due = c->out.front().llDueMs;
                 if (due <= now) {
@@ -426,7 +521,9 @@ void CSimServer::Run(int stopFd) {
             Connection& c = *m_conns[i];
             const short revents = fds[i + 3].revents;
             bool keep = true;
-            if (revents & (POLLIN | POLLHUP | POLLERR)) keep = ReadFrom(c, now);
+            if ((revents & (POLLIN | POLLHUP | POLLERR)) ||
+                (c.bTlsWantWrite && (revents & POLLOUT)) || TlsPending(c))
+                keep = ReadFrom(c, now);
             if (keep && (revents & POLLHUP) && c.bPeerClosed) keep = false;  // nobody reads
             if (keep) keep = Flush(c, now);
             if (keep && c.bLingering && c.out.empty() && now >= c.llLingerUntilMs) keep = false;
@@ -434,6 +531,7 @@ void CSimServer::Run(int stopFd) {
         }
         for (size_t i = polled; i-- > 0;) {
             if (!drop[i]) continue;
+            CSimTls::Free(m_conns[i]->ssl);
             close(m_conns[i]->fd);
             m_conns.erase(m_conns.begin() + static_cast<std::ptrdiff_t>(i));
         }

@@ -2,6 +2,8 @@
 // connection with bounded buffers, replies shaped by the fault switches.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "sim/JobTable.h"
 #include "sim/SimOptions.h"
 #include "sim/SimServerInfo.h"
+#include "sim/SimTls.h"
 
 class CSimServer : public ISimServerInfo {
 public:
@@ -60,6 +63,12 @@ private:
         int64_t llLingerUntilMs = 0;
         int64_t llLoginSeq = 0;
         CSimSession session;
+        // TLS (server port with --tls-cert): the session, whether its handshake is done,
+        // whether the client's first byte was looked at, and whether OpenSSL waits to write.
+        ssl_st* ssl = nullptr;
+        bool bTlsReady = false;
+        bool bTlsChecked = false;
+        bool bTlsWantWrite = false;
     };
 
     int MakeListener(int port, int& boundPort, std::string& error) const;
@@ -67,6 +76,14 @@ private:
     void Accept(int listenFd, bool proxy, int64_t nowMs);
     // Returns false when the connection is to be dropped.
     bool ReadFrom(Connection& c, int64_t nowMs);
+    // TLS: takes the handshake on; false when the connection is to be dropped.
+    bool Handshake(Connection& c);
+    // As recv and send, through the TLS session when there is one: bytes, 0 at the end of
+    // the stream, -1 with errno EAGAIN when nothing moves now (or another errno).
+    ssize_t Receive(Connection& c, char* buffer, size_t size);
+    ssize_t Transmit(Connection& c, const char* data, size_t size);
+    // Decrypted bytes wait inside the TLS session, where poll cannot see them.
+    static bool TlsPending(const Connection& c);
     bool Flush(Connection& c, int64_t nowMs);
     void HandleDirect(Connection& c, const std::string& command, int64_t nowMs);
     void HandleProxy(Connection& c, int64_t nowMs);
@@ -78,6 +95,7 @@ private:
     static std::string HttpResponse(int status, const std::string& answer);
 
     CSimOptions m_options;
+    CSimTls m_tls;
     CJobTable m_jobs;
     CCommandHandler m_handler;
     int m_iServerFd = -1;

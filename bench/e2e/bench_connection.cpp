@@ -1,7 +1,9 @@
 // How fast the server connection runs its submission and status batches over the event-loop
-// socket against kavex-sim on 127.0.0.1, beside a blocking client that sends the same messages.
-// The blocking client waits for each reply as the batches do, so it is the round-trip limit
-// of this machine; the ratio says what the connection, the socket and the loop add to it.
+// socket against kavex-sim on 127.0.0.1, beside a blocking client that sends the same messages;
+// once in plain and once in TLS (a certificate made with openssl, trusted as the user would),
+// where the blocking client speaks TLS too. The blocking client waits for each reply as the
+// batches do, so it is the round-trip limit of this machine; the ratio says what the
+// connection, the socket and the loop add to it. Also the time of a connect with its login.
 #include "PeerSockets.h"
 #include "ProcessStatus.h"
 #include "net/ServerConnection.h"
@@ -19,7 +21,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -89,6 +95,17 @@ public:
     void UpdateListEntry(CLink&) override { ++rowUpdates; }
     CLinkArray& Links() override { return links; }
     CData& Data() override { return data; }
+    bool UseTls(const std::string&, int) override { return tls; }
+    std::string TrustedCertificate(const std::string&, int) override { return trusted; }
+    void TrustCertificate(const std::string&, int, const std::string& sha256) override {
+        trusted = sha256;
+    }
+    // The user trusts the bench's own certificate, once.
+    void AskCertificateTrust(const CCertificateQuestion& question) override {
+        QTimer::singleShot(0, [this, id = question.m_uId] {
+            if (connection != nullptr) connection->CertificateAnswered(id, true);
+        });
+    }
 
     // `finished` links the server has long done with, then `local` ones to be submitted.
     void FillList(int finished, int local) {
@@ -103,6 +120,9 @@ public:
         }
     }
 
+    bool tls = false;
+    std::string trusted;
+    CServerConnection* connection = nullptr;
     int boxes = 0;
     std::string lastBox;
     int status = 0;
@@ -121,6 +141,11 @@ public:
     void Connect(const std::string& host, int port, int timeoutMs) override {
         m_inner->Connect(host, port, timeoutMs);
     }
+    void ConnectTls(const std::string& host, int port, int timeoutMs) override {
+        m_inner->ConnectTls(host, port, timeoutMs);
+    }
+    void AcceptCertificate() override { m_inner->AcceptCertificate(); }
+    std::string TlsFailureText() const override { return m_inner->TlsFailureText(); }
     bool Send(const std::string& bytes) override {
         ++m_messages;
         m_bytes += static_cast<long>(bytes.size());
@@ -155,7 +180,19 @@ private:
 class CBlockingClient {
 public:
     ~CBlockingClient() {
+        if (m_ssl != nullptr) SSL_free(m_ssl);
+        if (m_context != nullptr) SSL_CTX_free(m_context);
         if (m_fd >= 0) ::close(m_fd);
+    }
+    // TLS over the connection, the certificate taken as it is (this is the bench's server).
+    bool StartTls(std::string& error) {
+        m_context = SSL_CTX_new(TLS_client_method());
+        m_ssl = m_context != nullptr ? SSL_new(m_context) : nullptr;
+        if (m_ssl == nullptr || SSL_set_fd(m_ssl, m_fd) != 1 || SSL_connect(m_ssl) != 1) {
+            error = "the blocking client's TLS handshake failed";
+            return false;
+        }
+        return true;
     }
     bool Connect(int port, std::string& error) {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -180,7 +217,13 @@ public:
         std::string out = message;
         out += '\0';
         bytesSent += static_cast<long>(out.size());
-        if (!SendAll(m_fd, out)) return false;
+        if (m_ssl != nullptr) {
+            if (SSL_write(m_ssl, out.data(), static_cast<int>(out.size())) !=
+                static_cast<int>(out.size()))
+                return false;
+        } else if (!SendAll(m_fd, out)) {
+            return false;
+        }
         for (;;) {
             const std::size_t nul = m_buffer.find('\0');
             if (nul != std::string::npos) {
@@ -189,8 +232,9 @@ public:
                 return true;
             }
             char chunk[4096];
-            const ssize_t got = ::recv(m_fd, chunk, sizeof chunk, 0);
-            if (got < 0 && errno == EINTR) continue;
+            const ssize_t got = m_ssl != nullptr ? SSL_read(m_ssl, chunk, sizeof chunk)
+                                                 : ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (got < 0 && m_ssl == nullptr && errno == EINTR) continue;
             if (got <= 0) return false;
             m_buffer.append(chunk, static_cast<std::size_t>(got));
         }
@@ -200,6 +244,8 @@ public:
 
 private:
     int m_fd = -1;
+    SSL_CTX* m_context = nullptr;
+    SSL* m_ssl = nullptr;
     std::string m_buffer;
 };
 
@@ -238,12 +284,35 @@ private:
     double m_cpu;
 };
 
+// A self-signed certificate for 127.0.0.1 and its key, made by the openssl command line.
+bool MakeCertificate(const QString& dir, std::string& cert, std::string& key, std::string& error) {
+    cert = (dir + "/bench.pem").toStdString();
+    key = (dir + "/bench.key").toStdString();
+    QProcess openssl;
+    openssl.start(
+        QStringLiteral("openssl"),
+        {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+         "-keyout", QString::fromStdString(key), "-out", QString::fromStdString(cert), "-days", "2",
+         "-subj", "/CN=bench", "-addext", "subjectAltName=IP:127.0.0.1"});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        error = "openssl could not make a certificate (Debian: the openssl package)";
+        return false;
+    }
+    return true;
+}
+
 class CBench {
 public:
-    bool Start(std::string& error) {
-        if (!m_sim.Start({"--duration", kJobDuration}, error)) return false;
+    // `certificate` and `key` empty: plain; else the sim serves TLS with them, and both
+    // clients speak TLS.
+    bool Start(const std::string& certificate, const std::string& key, std::string& error) {
+        std::vector<std::string> args = {"--duration", kJobDuration};
+        m_host.tls = !certificate.empty();
+        if (m_host.tls) args.insert(args.end(), {"--tls-cert", certificate, "--tls-key", key});
+        if (!m_sim.Start(args, error)) return false;
         m_host.data.SetServer("127.0.0.1", m_sim.ServerPort(), "bench", "bench", false, "127.0.0.1",
                               m_sim.ProxyPort());
+        m_host.connection = &m_connection;
         m_connection.SetMainDialog(&m_host);
         if (!m_connection.OpenConnection() ||
             !RunUntil([&] { return m_connection.IsLoggedIn(); }, 10000)) {
@@ -251,6 +320,7 @@ public:
             return false;
         }
         if (!m_blocking.Connect(m_sim.ServerPort(), error)) return false;
+        if (m_host.tls && !m_blocking.StartTls(error)) return false;
         std::string reply;
         if (!m_blocking.Request("LOGIN bench bench", reply) || reply != "LOGIN OK") {
             error = "the blocking client did not log in: " + reply;
@@ -329,6 +399,27 @@ public:
         }
         statusWatch.Stop(status);
         status.requests = kBatchLinks;
+        return true;
+    }
+
+    // Milliseconds from the connect to "LOGIN OK", median of `count` connects (in TLS with the
+    // certificate trusted, so no question): what the handshake adds to a connect. The list is
+    // emptied first, or the login's submission batch would walk it.
+    bool ConnectTimes(int count, double& medianMs, std::string& error) {
+        m_host.FillList(0, 0);
+        std::vector<double> times;
+        for (int i = 0; i < count; ++i) {
+            m_connection.OnClose(10);
+            const Clock::time_point start = Clock::now();
+            if (!m_connection.OpenConnection() ||
+                !RunUntil([&] { return m_connection.IsLoggedIn(); }, 10000)) {
+                error = "a connect did not log in (" + m_host.lastBox + ")";
+                return false;
+            }
+            times.push_back(SecondsSince(start) * 1000);
+        }
+        std::sort(times.begin(), times.end());
+        medianMs = times[times.size() / 2];
         return true;
     }
 
@@ -459,22 +550,16 @@ struct CRow {
     std::vector<double> blockingCpu;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);
-    const Clock::time_point begin = Clock::now();
-
+// The table of one mode: each round runs the blocking client and the connection in turn, so
+// both meet the sim in the same state. False (with the reason on stderr) when a run failed.
+bool RunTable(const char* mode, const std::string& certificate, const std::string& key,
+              bool& sameBytes) {
     CBench bench;
     std::string error;
-    if (!bench.Start(error)) {
-        std::fprintf(stderr, "bench_connection: %s\n", error.c_str());
-        return 1;
+    if (!bench.Start(certificate, key, error)) {
+        std::fprintf(stderr, "bench_connection (%s): %s\n", mode, error.c_str());
+        return false;
     }
-
-    // Rows: submission and status for each list size. Each round runs the blocking client
-    // and the connection in turn, so both meet the sim in the same state.
     CRow rows[] = {
         {"submission", kBatchLinks, {}, {}, {}, {}},
         {"status", kBatchLinks, {}, {}, {}, {}},
@@ -487,16 +572,18 @@ int main(int argc, char** argv) {
             CRow& statusRow = rows[size == kBatchLinks ? 1 : 3];
             CFigures submit, status;
             if (!bench.RunBlocking(submit, status, error)) {
-                std::fprintf(stderr, "bench_connection: blocking client: %s\n", error.c_str());
-                return 1;
+                std::fprintf(stderr, "bench_connection (%s): blocking client: %s\n", mode,
+                             error.c_str());
+                return false;
             }
             submitRow.blocking.push_back(submit.Rate());
             statusRow.blocking.push_back(status.Rate());
             submitRow.blockingCpu.push_back(submit.CpuMicros());
             statusRow.blockingCpu.push_back(status.CpuMicros());
             if (!bench.RunCore(size, submit, status, error)) {
-                std::fprintf(stderr, "bench_connection: connection: %s\n", error.c_str());
-                return 1;
+                std::fprintf(stderr, "bench_connection (%s): connection: %s\n", mode,
+                             error.c_str());
+                return false;
             }
             submitRow.core.push_back(submit.Rate());
             statusRow.core.push_back(status.Rate());
@@ -504,11 +591,18 @@ int main(int argc, char** argv) {
             statusRow.coreCpu.push_back(status.CpuMicros());
         }
     }
-    const bool sameBytes = bench.CoreSubmitBytes() == bench.BlockingSubmitBytes();
+    double connectMs = 0;
+    if (!bench.ConnectTimes(21, connectMs, error)) {
+        std::fprintf(stderr, "bench_connection (%s): %s\n", mode, error.c_str());
+        return false;
+    }
+    sameBytes = bench.CoreSubmitBytes() == bench.BlockingSubmitBytes();
+    const long coreBytes = bench.CoreSubmitBytes();
+    const long blockingBytes = bench.BlockingSubmitBytes();
     bench.Stop();
 
-    std::printf("Batches of %d requests against kavex-sim on 127.0.0.1, median of %d rounds\n",
-                kBatchLinks, kRounds);
+    std::printf("%s: batches of %d requests against kavex-sim on 127.0.0.1, median of %d rounds\n",
+                mode, kBatchLinks, kRounds);
     std::printf("%-11s %7s %11s %11s %6s %9s %9s %9s %9s\n", "batch", "list", "core req/s",
                 "block req/s", "ratio", "core us", "block us", "core cpu", "block cpu");
     for (const CRow& row : rows) {
@@ -518,12 +612,31 @@ int main(int argc, char** argv) {
                     row.listSize, core, blocking, blocking / core, 1e6 / core, 1e6 / blocking,
                     Median(row.coreCpu), Median(row.blockingCpu));
     }
+    std::printf("connect to LOGIN OK: %.2f ms (median of 21)\n", connectMs);
+    std::printf("GET bytes of the last submission batch: core %ld, blocking %ld (%s)\n\n",
+                coreBytes, blockingBytes, sameBytes ? "same" : "DIFFERENT");
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    const Clock::time_point begin = Clock::now();
+
+    QTemporaryDir dir;
+    std::string certificate, key, error;
+    if (!dir.isValid() || !MakeCertificate(dir.path(), certificate, key, error)) {
+        std::fprintf(stderr, "bench_connection: %s\n", error.c_str());
+        return 1;
+    }
+    bool plainSame = false, tlsSame = false;
+    if (!RunTable("plain", "", "", plainSame) || !RunTable("TLS", certificate, key, tlsSame))
+        return 1;
     std::printf(
         "ratio = block req/s / core req/s (goal: at most 1.50); us: wall time per\n"
         "request; cpu: this thread's user+system microseconds per request\n");
-    std::printf("GET bytes of the last submission batch: core %ld, blocking %ld (%s)\n",
-                bench.CoreSubmitBytes(), bench.BlockingSubmitBytes(),
-                sameBytes ? "same" : "DIFFERENT");
     std::string flood;
     if (!RunFlood(flood)) {
         std::fprintf(stderr, "bench_connection: %s\n", flood.c_str());
@@ -531,5 +644,5 @@ int main(int argc, char** argv) {
     }
     std::printf("%s", flood.c_str());
     std::printf("run time %.1f s\n", SecondsSince(begin));
-    return sameBytes ? 0 : 1;
+    return plainSame && tlsSame ? 0 : 1;
 }

@@ -26,7 +26,11 @@ namespace {
 class CFakeSettingsHost : public ISettingsHost {
 public:
     CData& Data() override { return data; }
+    bool UseTls(const std::string& server, int port) override {
+        return tls == server + ":" + std::to_string(port);
+    }
     CData data;
+    std::string tls;  // the one "server:port" with TLS
 };
 
 const char kIntPrompt[] = "Bitte geben Sie eine ganze Zahl ein.";
@@ -85,6 +89,28 @@ TEST_F(SettingsDialogsTest, ServerDialogStartsFromTheStoredSettingsAndForgetsCan
         // The dialog itself never writes the record.
         EXPECT_EQ(m_host.data.m_strServer, "kavex.example");
         EXPECT_EQ(m_host.data.m_bProxy, 0);
+    }
+}
+
+TEST_F(SettingsDialogsTest, TlsBoxStartsFromTheChoiceForTheStoredServerAndPort) {
+    m_host.data.SetServer("kavex.example", 5561, "anna", "", true, "proxy.example", 3128);
+    CServerSettingsDialog dlg(m_boxes);
+    dlg.SetMainDialog(&m_host);
+    for (const char* tls : {"kavex.example:5561", "kavex.example:5560"}) {
+        SCOPED_TRACE(tls);
+        m_host.tls = tls;
+        const bool on = m_host.tls == "kavex.example:5561";
+        const int result = RunModal(dlg, [&] {
+            auto* box = dlg.Item<QCheckBox>(1030);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->isChecked(), on);
+            // Open to a tick while the proxy is chosen: the note says what it applies to.
+            EXPECT_TRUE(box->isEnabled());
+            Click(dlg, 1030);
+            Click(dlg, IDOK);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(dlg.m_bTls, on ? 0 : 1);
     }
 }
 

@@ -78,6 +78,11 @@ public:
     void Connect(const std::string& host, int port, int timeoutMs) override {
         m_inner->Connect(host, port, timeoutMs);
     }
+    void ConnectTls(const std::string& host, int port, int timeoutMs) override {
+        m_inner->ConnectTls(host, port, timeoutMs);
+    }
+    void AcceptCertificate() override { m_inner->AcceptCertificate(); }
+    std::string TlsFailureText() const override { return m_inner->TlsFailureText(); }
     bool Send(const std::string& bytes) override {
         m_sent.push_back(bytes);
         return m_inner->Send(bytes);

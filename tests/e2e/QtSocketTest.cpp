@@ -24,7 +24,7 @@
 namespace {
 
 struct CEvent {
-    enum EKind { Connected, ConnectFailed, Data, Closed } kind;
+    enum EKind { Connected, ConnectFailed, Data, Closed, Certificate } kind;
     int error = 0;
     std::string data;
 };
@@ -45,6 +45,11 @@ public:
         --depth;
     }
     void OnSocketClosed(int error) override { events.push_back({CEvent::Closed, error, {}}); }
+    void OnSocketCertificate(const CPeerCertificate& certificate) override {
+        certificates.push_back(certificate);
+        events.push_back({CEvent::Certificate, 0, {}});
+        if (onCertificate) onCertificate(certificate);
+    }
 
     int Count(CEvent::EKind kind) const {
         int n = 0;
@@ -57,6 +62,8 @@ public:
     int depth = 0;
     int maxDepth = 0;
     std::function<void(const std::string&)> onData;
+    std::vector<CPeerCertificate> certificates;
+    std::function<void(const CPeerCertificate&)> onCertificate;
 };
 
 // A port on 127.0.0.1 that nothing listens on: bound once, then released.

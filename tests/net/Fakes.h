@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,7 @@ struct FakeSocketRecord {
         std::string host;
         int port;
         int timeoutMs;
+        bool tls = false;
     };
     ISocketEvents* events = nullptr;
     std::vector<ConnectCall> connects;
@@ -90,6 +93,9 @@ struct FakeSocketRecord {
     bool closed = false;
     bool destroyed = false;
     bool Live() const { return !closed && !destroyed; }
+    // TLS: the handshake reported a certificate and the connection accepted it.
+    bool certificateAccepted = false;
+    std::string tlsFailureText;
 };
 
 class FakeSocket : public ISocket {
@@ -97,9 +103,16 @@ public:
     explicit FakeSocket(std::shared_ptr<FakeSocketRecord> record) : m_record(std::move(record)) {}
     ~FakeSocket() override { m_record->destroyed = true; }
     void Connect(const std::string& host, int port, int timeoutMs) override {
-        m_record->connects.push_back({host, port, timeoutMs});
+        m_record->connects.push_back({host, port, timeoutMs, false});
         m_record->connected = false;
     }
+    void ConnectTls(const std::string& host, int port, int timeoutMs) override {
+        m_record->connects.push_back({host, port, timeoutMs, true});
+        m_record->connected = false;
+        m_record->certificateAccepted = false;
+    }
+    void AcceptCertificate() override { m_record->certificateAccepted = true; }
+    std::string TlsFailureText() const override { return m_record->tlsFailureText; }
     bool Send(const std::string& bytes) override {
         if (!m_record->connected || m_record->closed) {
             m_record->sendError = 107;  // ENOTCONN
@@ -136,6 +149,12 @@ public:
         if (sockets.empty() || !Last().Live()) return false;
         Last().connected = true;
         Last().events->OnSocketConnected();
+        return true;
+    }
+    // TLS: the handshake is done and the server showed `certificate`.
+    bool Certificate(const CPeerCertificate& certificate) {
+        if (sockets.empty() || !Last().Live()) return false;
+        Last().events->OnSocketCertificate(certificate);
         return true;
     }
     bool Refuse(int error = 111) {
@@ -187,6 +206,19 @@ public:
     void ReportActivity(const CActivityReport& report) override { activity.push_back(report); }
     CLinkArray& Links() override { return links; }
     CData& Data() override { return data; }
+    bool UseTls(const std::string& server, int port) override {
+        return tls.count(server + ":" + std::to_string(port)) > 0;
+    }
+    std::string TrustedCertificate(const std::string& server, int port) override {
+        const auto it = trusted.find(server + ":" + std::to_string(port));
+        return it == trusted.end() ? std::string() : it->second;
+    }
+    void TrustCertificate(const std::string& server, int port, const std::string& sha256) override {
+        trusted[server + ":" + std::to_string(port)] = sha256;
+    }
+    void AskCertificateTrust(const CCertificateQuestion& question) override {
+        questions.push_back(question);
+    }
 
     CLink& AddLink(const std::string& url, const std::string& state = "local", int id = 0) {
         auto link = std::make_unique<CLink>(url, id, 0, state);
@@ -207,4 +239,9 @@ public:
     CData data;
     // Runs once, from inside the next box, as a nested event loop would.
     std::function<void()> onBox;
+    // TLS: the "server:port" keys the user chose it for, the fingerprints trusted by key,
+    // and the certificate questions put (answered by the test).
+    std::set<std::string> tls;
+    std::map<std::string, std::string> trusted;
+    std::vector<CCertificateQuestion> questions;
 };

@@ -234,7 +234,9 @@ protected:
         EXPECT_EQ(host.links[0]->m_iID, 7);
         EXPECT_EQ(host.links[0]->m_iSize, 0);
         EXPECT_EQ(host.links[0]->m_strStatus, "downloading");
-        if (secondToo) EXPECT_EQ(host.links[1]->m_strStatus, "downloading");
+        if (secondToo) {
+            EXPECT_EQ(host.links[1]->m_strStatus, "downloading");
+        }
         EXPECT_EQ(host.links[2]->m_iID, 0);
         EXPECT_EQ(host.links[2]->m_strStatus, "local");
     }

@@ -249,12 +249,30 @@ TEST_F(DirectTest, LoginWithEmptyListSendsNothingMore) {
 }
 
 TEST_F(DirectTest, ClosesWithAndWithoutLogin) {
-    // Not logged in: only the status line.
+    // Not logged in after a refused login: only the status line.
+    conn.OpenConnection();
+    factory.Connected();
+    factory.Receive("LOGIN FAILED\0"s);
+    host.boxes.clear();
+    factory.PeerClose();
+    EXPECT_EQ(host.status, std::vector<int>{0});
+    EXPECT_TRUE(host.boxes.empty());
+
+    // Closed without a byte in answer to the login (what a TLS server does with a plain
+    // LOGIN): the status line, and a box that names the likely cause.
+    host.status.clear();
     conn.OpenConnection();
     factory.Connected();
     factory.PeerClose();
     EXPECT_EQ(host.status, std::vector<int>{0});
-    EXPECT_TRUE(host.boxes.empty());
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].title, "Error");
+    EXPECT_EQ(host.boxes[0].text.rfind("Der Server hat die Verbindung beendet, ohne auf die "
+                                       "Anmeldung zu antworten.\r\n",
+                                       0),
+              0u)
+        << host.boxes[0].text;
+    host.boxes.clear();
 
     host.status.clear();
     LogIn();

@@ -68,8 +68,9 @@ expect_out() { grep -qF -- "$1" <<<"$out" || fail "output lacks '$1': $out"; }
 expect_calls() { grep -qF -- "$1" <<<"$calls" || fail "no call '$1'; calls: $calls"; }
 expect_no_call() { ! grep -qF -- "$1" <<<"$calls" || fail "unexpected call '$1'; calls: $calls"; }
 
-RUN_ALL=(cmake g++ make ninja-build pkg-config ccache qt6-base-dev qt6-base-dev-tools
-  qt6-translations-l10n libxkbcommon-dev qtkeychain-qt6-dev fonts-dejavu-core ftp telnet xterm)
+RUN_ALL=(cmake g++ make ninja-build pkg-config ccache libssl-dev qt6-base-dev qt6-base-dev-tools
+  qt6-translations-l10n libxkbcommon-dev qtkeychain-qt6-dev fonts-dejavu-core ftp telnet xterm
+  ca-certificates)
 
 run_case "everything there" run 1000 none "${RUN_ALL[@]}"
 expect_rc 0

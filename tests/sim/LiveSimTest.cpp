@@ -40,6 +40,13 @@ struct Sim : ::testing::Test {
     }
 };
 
+TEST_F(Sim, DoesNotStartWithATlsCertificateItCannotLoad) {
+    CSimProcess tls;
+    std::string error;
+    EXPECT_FALSE(tls.Start(
+        {"--tls-cert", "/nonexistent/cert.pem", "--tls-key", "/nonexistent/key.pem"}, error));
+}
+
 TEST_F(Sim, StartsOnFreePortsAndEndsCleanlyOnSigterm) {
     Start({});
     EXPECT_GT(sim.ServerPort(), 0);

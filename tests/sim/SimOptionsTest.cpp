@@ -25,7 +25,14 @@ TEST(SimOptions, DefaultsAndValues) {
     EXPECT_TRUE(r.options.m_bTwoInOne);
     EXPECT_FALSE(r.options.m_bOtherIds);
     EXPECT_TRUE(ParseSimOptions({"--other-ids"}).options.m_bOtherIds);
+    EXPECT_FALSE(r.options.Tls());
     EXPECT_TRUE(ParseSimOptions({"--help"}).bHelp);
+
+    const CSimOptionsResult tls = ParseSimOptions({"--tls-cert", "c.pem", "--tls-key=k.pem"});
+    ASSERT_TRUE(tls.bOk) << tls.strError;
+    EXPECT_TRUE(tls.options.Tls());
+    EXPECT_EQ(tls.options.m_strTlsCert, "c.pem");
+    EXPECT_EQ(tls.options.m_strTlsKey, "k.pem");
 }
 
 TEST(SimOptions, Refusals) {
@@ -41,6 +48,8 @@ TEST(SimOptions, Refusals) {
         {"--password-file", "/nonexistent/pw"},
         {"--frobnicate"},
         {"--port", "65535", "--walk", "1"},
+        {"--tls-cert", "cert.pem"},
+        {"--tls-key", "key.pem"},
     };
     for (const auto& args : cases) {
         const CSimOptionsResult r = ParseSimOptions(args);
@@ -56,6 +65,6 @@ TEST(SimOptions, HelpListsEveryOption) {
           "--user",         "--password",  "--password-file", "--duration",    "--size",
           "--fail-pattern", "--fail-text", "--pieces",        "--piece-delay", "--two-in-one",
           "--second-reply", "--delay",     "--close-after",   "--garbage",     "--no-answer",
-          "--other-ids",    "--verbose",   "--help"})
+          "--other-ids",    "--verbose",   "--help",      "--tls-cert",    "--tls-key"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
