@@ -9,6 +9,7 @@
 #include "platform/ProgramEnd.h"
 #include "platform/Resources.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Win1252.h"
 
 CClientApp::CClientApp(IMessageBoxService& messageBoxes, IFileDialogService& fileDialogs,
                        IPasswordStore& passwords)
@@ -31,6 +32,14 @@ void CClientApp::SetUpApplication(QApplication& app, QTranslator& qtTranslator) 
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
+void CClientApp::SetWindowTitle(QString title) {
+    m_strWindowTitle = std::move(title);
+    // Qt adds the display name to every window's title; as the window's own title it is
+    // not added twice.
+    QApplication::setApplicationDisplayName(
+        m_strWindowTitle.isEmpty() ? QStringLiteral("Kavex Client") : m_strWindowTitle);
+}
+
 bool CClientApp::InitInstance() {
     m_iExitCode = 0;
     // Made before the window and gone after it: a signal that comes while the window is
@@ -42,6 +51,12 @@ bool CClientApp::InitInstance() {
     CMainDialog dialog(m_messageBoxes, m_fileDialogs, m_passwords);
     dialog.SetStartDir(m_strStartDir);
     dialog.SetNotifier(m_pNotifier);
+    dialog.SetWindowTitleText(m_strWindowTitle);
+    std::vector<std::string> links;
+    for (const QString& url : m_startLinks)
+        links.push_back(Win1252::FromQStringPercentEncoded(url));
+    dialog.SetStartLinks(std::move(links));
+    dialog.SetHandOver(m_pHandOver);
     // The window saves before the boxes close, so what they would have changed stays as it
     // was (a "reset Liste " answered by the signal keeps the list).
     QObject::connect(

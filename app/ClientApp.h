@@ -2,6 +2,9 @@
 // main window modally and ends the program when it returns.
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <string>
 
 class CMainDialog;
@@ -9,6 +12,7 @@ class IFileDialogService;
 class IMessageBoxService;
 class INotifier;
 class IPasswordStore;
+class CHandOverServer;
 class QApplication;
 class QTranslator;
 
@@ -23,6 +27,14 @@ public:
 
     // Where the stores are kept; empty (the default): the current directory at start.
     void SetStartDir(std::string dir) { m_strStartDir = std::move(dir); }
+    // The window's title, which names the start folder outside the user's data folder
+    // ("Kavex Client — NAS"); every box and notice of the program names it too. Empty (the
+    // default): "Kavex Client".
+    void SetWindowTitle(QString title);
+    // Links from the command line, added once the stores are read.
+    void SetStartLinks(QStringList urls) { m_startLinks = std::move(urls); }
+    // Where later starts in the folder hand over their links; none (the default): nobody can.
+    void SetHandOver(CHandOverServer* server) { m_pHandOver = server; }
     // Where the window's notices for finished downloads go; none (the default): no notices.
     void SetNotifier(INotifier* notifier) { m_pNotifier = notifier; }
 
@@ -43,6 +55,9 @@ private:
     IFileDialogService& m_fileDialogs;
     IPasswordStore& m_passwords;
     std::string m_strStartDir;
+    QString m_strWindowTitle;
+    QStringList m_startLinks;
+    CHandOverServer* m_pHandOver = nullptr;
     INotifier* m_pNotifier = nullptr;
     CMainDialog* m_pMainWnd = nullptr;
     int m_iExitCode = 0;

@@ -19,7 +19,9 @@
 #include "app/LinkListModel.h"
 #include "app/MainDialogIds.h"
 #include "app/PasswordKeeper.h"
+#include "app/Reconnect.h"
 #include "app/SaveMessages.h"
+#include "app/TrayIcon.h"
 #include "app/UiText.h"
 #include "app/UserPreferences.h"
 #include "model/PasswordStore.h"
@@ -103,6 +105,8 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
     RouteTransferCommands();
     RouteSettingsCommands();
     RouteDesktopCommands();
+    RouteFolderCommands();
+    RouteTrayCommands();
 }
 
 void CMainDialog::RouteWindowCommands() {
@@ -114,6 +118,9 @@ void CMainDialog::RouteWindowCommands() {
 }
 
 CMainDialog::~CMainDialog() {
+    // Later starts find no window to hand their links to: they wait for the lock.
+    SetHandOver(nullptr);
+    m_tray.reset();
     // The view goes before the model it shows, the scheduler before the links it reads.
     if (m_listCtrl != nullptr) {
         m_listCtrl->setModel(nullptr);
@@ -132,6 +139,9 @@ void CMainDialog::DoDataExchange(CDataExchange& dx) {
 bool CMainDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     m_eLife = ELife::kStarting;
+    if (!m_strWindowTitle.isEmpty()) {
+        setWindowTitle(m_strWindowTitle);
+    }
     // The window manager owns the system menu on Linux desktops, so the about entry lives
     // in "Info" > "Über" instead.
     setWindowIcon(m_hIcon);
@@ -173,6 +183,9 @@ bool CMainDialog::OnInitDialog() {
     }
     UpdateData(false);
     RestoreDesktopState();
+    if (m_eLife == ELife::kRunning) {
+        FolderReady();
+    }
     return true;
 }
 
@@ -181,6 +194,14 @@ void CMainDialog::ShowConnectionState() {
                                    ? CStatusLine::EConnection::kProxy
                                    : (m_bConnected ? CStatusLine::EConnection::kConnected
                                                    : CStatusLine::EConnection::kNotConnected));
+    // Instead of a box: the connection comes back by itself, and the button stops that.
+    const bool reconnecting =
+        m_reconnect != nullptr && m_reconnect->IsActive() && !m_bConnected && !m_data.IsProxy();
+    m_statusLine.m_reconnect.reset();
+    if (reconnecting) {
+        m_statusLine.m_reconnect = m_reconnect->IsWaiting() ? m_reconnect->SecondsLeft() : 0;
+        m_btnConnect->setText(QStringLiteral("Trennen"));
+    }
     m_strStatusText = m_statusLine.Text();
     m_btnConnect->setEnabled(!m_data.IsProxy());
     UpdateData(false);
@@ -207,6 +228,9 @@ void CMainDialog::SetStatusText(int state) {
         return;
     }
     if (state == 1) {
+        // Logged in again: the next loss starts with the shortest pause.
+        m_reconnect->LoggedIn();
+        m_statusLine.m_reconnect.reset();
         m_statusLine.SetConnection(CStatusLine::EConnection::kConnected);
         m_strStatusText = m_statusLine.Text();
         m_bConnected = true;
@@ -250,10 +274,18 @@ bool CMainDialog::SaveAndEnd(int result) {
 
 void CMainDialog::EndWindow(int result) {
     m_eLife = ELife::kEnded;
+    m_reconnect->Stop();
     // Silently: the window goes, so there is no status line to tell. Not before the save's
     // question, so a user who keeps the window keeps the connection too (the save itself
     // lets no reply in).
     m_connection.Close();
+    if (m_bInTray) {
+        // The hidden dialog's own hiding would not end the modal run: it is "shown" again
+        // without reaching the screen, so the end hides it the usual way.
+        m_bInTray = false;
+        setAttribute(Qt::WA_DontShowOnScreen, true);
+        QWidget::setVisible(true);
+    }
     EndDialog(result);
 }
 
@@ -277,6 +309,12 @@ bool CMainDialog::OnTerminationRequest() {
 }
 
 void CMainDialog::OnCloseWindow() {
+    // With the icon in the notification area, closing only hides the window; "Beenden"
+    // (the window's or the icon's) ends the program.
+    if (TrayIconShown()) {
+        HideToTray();
+        return;
+    }
     SaveAndEnd(IDCANCEL);
 }
 

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +36,7 @@
 #include "net/Socket.h"
 #include "platform/Dialog.h"
 #include "platform/FileDialogService.h"
+#include "platform/HandOver.h"
 
 class CAutoUpdate;
 class CClipboardWatcher;
@@ -41,11 +44,14 @@ class CFinishNotices;
 class CLinkListModel;
 class CListCtrl;
 class CPasswordKeeper;
+class CReconnect;
 class CSaveScheduler;
+class CTrayIcon;
 class CUserPreferences;
 class IFileDialogService;
 class INotifier;
 class IPasswordStore;
+class QMenu;
 class QPoint;
 class QPushButton;
 class QTimer;
@@ -144,6 +150,14 @@ public:
     std::string TrustedCertificate(const std::string& server, int port) override;
     void TrustCertificate(const std::string& server, int port, const std::string& sha256) override;
     void AskCertificateTrust(const CCertificateQuestion& question) override;
+    // "Verbindung halten" (MainDialogConnection.cpp): a lost connection is made again, with
+    // pauses that grow (CReconnect), while the user keeps it for the server and port; the
+    // status line counts the pause down instead of a box. Trennen or a refused login stop it.
+    bool ConnectionEnded(EConnectionEnd how) override;
+    void LoginRefused() override;
+    bool Reconnecting() override;
+    bool KeepConnection(const std::string& server, int port) override;
+    CReconnect& Reconnect() { return *m_reconnect; }
 
     // Where the notices for finished downloads go (the program's desktop notifier, which
     // outlives the window); none (the default): no notices.
@@ -201,6 +215,56 @@ public:
     // (Journal... below), which costs only what changed.
     void StoresChanged();
     CSaveScheduler& Saver() { return *m_saver; }
+
+    // The start folder and the links from outside (MainDialogFolders.cpp).
+    // The window's title: "Kavex Client — NAS" outside the user's data folder. Set before
+    // DoModal; empty (the default): the template's.
+    void SetWindowTitleText(const QString& title);
+    // The start folder with every link resolved.
+    QString StartFolder() const;
+    // Links from the command line: added once the stores are read, then the submission
+    // batch is asked to start. Set before DoModal.
+    void SetStartLinks(std::vector<std::string> urls);
+    // Where later starts in this folder hand over their links (the program's, which
+    // outlives the window); none (the default): nobody can.
+    void SetHandOver(CHandOverServer* server);
+    // A later start's links: added as links and the submission batch asked to start, and the
+    // window comes to the front. Waits while the stores are read; refused once the window
+    // is ending (the sender then waits for the folder's lock).
+    CHandOverServer::EAnswer TakeHandOver(const CHandOver& request);
+    // URLs from outside (the command line, a later start, the tray's clipboard entry), each a
+    // new link as a clipboard capture makes it; then the submission batch is asked to start.
+    void TakeLinks(std::vector<std::string> urls);
+    // Shows the window (also from the notification area), out of its minimised state, on
+    // top and active.
+    void BringToFront();
+    // "Datei" > "Ordner öffnen ...": the chosen folder gets its own client, or its running
+    // one comes to the front.
+    void OnOpenFolder();
+    // A client for `folder`; this window itself when it is this window's folder. A folder
+    // that is gone is said so and leaves "Zuletzt benutzt".
+    void OpenFolder(const QString& folder);
+    // How a client for another folder is started (default: this program with --folder; a
+    // test's recorder). False when it could not be started.
+    using FolderStarter = std::function<bool(const QString& folder)>;
+    void SetFolderStarter(FolderStarter starter);
+    // "Datei" > "Zuletzt benutzt", from the user's list as it stands now.
+    void FillRecentMenu(QMenu& menu);
+
+    // The icon in the notification area (MainDialogTray.cpp).
+    // "Optionen" > "Symbol im Infobereich".
+    void OnTrayIconCheck();
+    // Whether the desktop has a notification area (default: asked of the desktop; a test's
+    // own answer). The choice is grayed without one.
+    void SetTrayAvailability(std::function<bool()> available);
+    bool TrayIconShown() const;
+    CTrayIcon* TrayIcon() { return m_tray.get(); }
+    // With the icon shown, the close request hides the window there instead of ending it.
+    void HideToTray();
+    void ShowFromTray();
+    bool IsInTray() const { return m_bInTray; }
+    // The tray's "Link aus der Zwischenablage hinzufügen".
+    void OnClipboardLinkFromTray();
 
     // The ways the window ends (MainDialog.cpp).
     // The close request (close box, Alt+F4): saves, then ends the window. When the save
@@ -269,6 +333,8 @@ private:
     void RouteTransferCommands();    // MainDialogTransfer.cpp
     void RouteSettingsCommands();    // MainDialogSettings.cpp
     void RouteDesktopCommands();     // MainDialogDesktop.cpp
+    void RouteFolderCommands();      // MainDialogFolders.cpp
+    void RouteTrayCommands();        // MainDialogTray.cpp
     void OnAbout();
     void OnNoAction();
 
@@ -278,6 +344,10 @@ private:
     void ShowConnectionState();
     // Writes the text of m_statusLine into the line (and its tool tip, for a text cut off).
     void ShowStatusLine();
+    // "Verbindung halten" is on for the server and port of the settings (never via proxy).
+    bool KeepsConnection() const;
+    // The reconnection's attempt, when its pause has run out.
+    void AttemptReconnect();
     // The window is closing or has ended: long work under way (an export, an import) stops.
     bool IsEnding() const { return m_eLife == ELife::kClosing || m_eLife == ELife::kEnded; }
     // Saves and, when that worked or the user agrees to lose the changes, ends with
@@ -312,6 +382,14 @@ private:
     // "Auto-Update", the notices and the window's size and place (MainDialogDesktop.cpp):
     // restored from the user's configuration at start.
     void RestoreDesktopState();
+    // The stores are read: the folder goes first in "Zuletzt benutzt", the links from the
+    // command line and those handed over meanwhile are added.
+    void FolderReady();
+    void SetUpRecentMenu();
+    void SetUpTrayChoice();
+    void UpdateTrayChoice();
+    bool TrayAvailable() const;
+    void ShowTrayIcon();
     // The columns' widths for the list's outer width: 30, 15, 25 and 29 per cent.
     static std::vector<int> ListColumnWidths(int listWidth);
     // The download options that a link made now copies.
@@ -332,9 +410,17 @@ private:
     QTimer* m_clipboardTimer = nullptr;  // a child of the window
     std::unique_ptr<CUserPreferences> m_preferences;
     std::unique_ptr<CAutoUpdate> m_autoUpdate;
+    std::unique_ptr<CReconnect> m_reconnect;
     std::unique_ptr<CFinishNotices> m_finishNotices;
     ELife m_eLife = ELife::kStarting;
     CStatusLine m_statusLine;
+    QString m_strWindowTitle;
+    std::vector<std::string> m_startLinks;
+    CHandOverServer* m_pHandOver = nullptr;
+    FolderStarter m_folderStarter;
+    std::function<bool()> m_trayAvailable;
+    std::unique_ptr<CTrayIcon> m_tray;
+    bool m_bInTray = false;  // hidden in the notification area
     // The background save's troubles as the window shows them: one box per run of failures
     // (from the first failure until every file is written again); the status line's word on
     // them is in m_statusLine.

@@ -7,12 +7,15 @@
 #include <QTimer>
 
 #include "app/MainDialogIds.h"
+#include "app/Reconnect.h"
 #include "app/UiText.h"
 #include "app/UserPreferences.h"
 
 using namespace MainDialogIds;
 
 void CMainDialog::RouteConnectionCommands() {
+    m_reconnect = std::make_unique<CReconnect>([this] { AttemptReconnect(); },
+                                               [this](int) { ShowConnectionState(); });
     OnCommand(kIdConnect, [this] { OnConnectButton(); });
     OnCommand(kIdUpdate, [this] { OnUpdateButton(); });
     OnCommand(kIdDebug, [this] { OnDebugButton(); });
@@ -83,6 +86,13 @@ void CMainDialog::OnConnectButton() {
         MessageBox(UiText::Text("Es wurde Verbindung über Proxy gewählt!"), "Info", MB_OK);
         return;
     }
+    // Between two attempts the button reads "Trennen": it stops them.
+    if (m_reconnect->IsWaiting()) {
+        m_reconnect->Stop();
+        m_btnConnect->setText(QStringLiteral("Verbinden"));
+        ShowConnectionState();
+        return;
+    }
     // By the connection's state, not the label: a press during an attempt cancels it.
     if (m_connection.IsOpen()) {
         m_connection.OnClose(10);
@@ -94,6 +104,11 @@ void CMainDialog::OnConnectButton() {
 }
 
 void CMainDialog::OnConnect() {
+    // The user's own attempt now, instead of the one the pause waits for.
+    if (m_reconnect->IsWaiting()) {
+        m_reconnect->Stop();
+        ShowConnectionState();
+    }
     m_connection.OpenConnection();
 }
 
@@ -123,4 +138,63 @@ void CMainDialog::OnDebugButton() {
 
 void CMainDialog::OnCmd() {
     m_cmdWindow.ShowWindow();
+}
+
+bool CMainDialog::KeepsConnection() const {
+    std::string server, user, password;
+    int port = 0;
+    int proxy = 0;
+    m_data.GetServer(server, port, user, password, proxy);
+    return !m_data.IsProxy() && m_preferences->KeepConnection(server, port);
+}
+
+bool CMainDialog::KeepConnection(const std::string& server, int port) {
+    return m_preferences->KeepConnection(server, port);
+}
+
+bool CMainDialog::ConnectionEnded(EConnectionEnd how) {
+    if (m_eLife != ELife::kRunning) {
+        m_reconnect->Stop();
+        return false;
+    }
+    switch (how) {
+        case EConnectionEnd::Asked:
+            m_reconnect->Stop();
+            ShowConnectionState();
+            return false;
+        case EConnectionEnd::Lost:
+            if (!KeepsConnection()) return false;
+            m_reconnect->Lost();
+            ShowConnectionState();
+            return true;
+        case EConnectionEnd::Failed:
+            if (!m_reconnect->IsAttempting()) return false;
+            m_reconnect->AttemptFailed();
+            ShowConnectionState();
+            return true;
+    }
+    return false;
+}
+
+void CMainDialog::LoginRefused() {
+    if (!m_reconnect->IsActive()) return;
+    // A refused login will be refused again: the user has to look at the settings.
+    m_reconnect->Stop();
+    ShowConnectionState();
+}
+
+bool CMainDialog::Reconnecting() {
+    return m_reconnect->IsAttempting();
+}
+
+void CMainDialog::AttemptReconnect() {
+    // The settings may have changed during the pause: to the proxy, or to a server that is
+    // not to be kept.
+    if (!KeepsConnection() || m_eLife != ELife::kRunning) {
+        m_reconnect->Stop();
+        ShowConnectionState();
+        return;
+    }
+    ShowConnectionState();
+    m_connection.OpenConnection();
 }

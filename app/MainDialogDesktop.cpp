@@ -43,6 +43,8 @@ void CMainDialog::RestoreDesktopState() {
         box->setChecked(m_preferences->AutoUpdate());
         m_autoUpdate->SetEnabled(box->isChecked());
     }
+    SetUpRecentMenu();
+    SetUpTrayChoice();
 }
 
 void CMainDialog::OnAutoUpdateCheck() {
@@ -75,8 +77,9 @@ std::vector<int> CMainDialog::ListColumnWidths(int listWidth) {
 
 void CMainDialog::hideEvent(QHideEvent* event) {
     CDialog::hideEvent(event);
-    // The window's own hiding is its end; a minimised window is hidden by the window system.
-    if (!event->spontaneous()) {
+    // The window's own hiding is its end, unless it goes into the notification area; a
+    // minimised window is hidden by the window system.
+    if (!event->spontaneous() && !m_bInTray) {
         m_preferences->SetMainWindowGeometry(saveGeometry());
         m_autoUpdate->SetEnabled(false);
     }

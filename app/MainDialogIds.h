@@ -39,6 +39,9 @@ enum : int {
     kCmdFtp = 40001,
     kCmdTelnet = 40002,
     kCmdAbout = 40017,
+    // The program's own additions, apart from the template's ids.
+    kCmdOpenFolder = 40100,  // "Datei" > "Ordner öffnen ..."
+    kCmdTrayIcon = 40101,    // "Optionen" > "Symbol im Infobereich"
 };
 
 }  // namespace MainDialogIds

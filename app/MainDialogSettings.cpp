@@ -7,6 +7,7 @@
 #include "app/MainDialog.h"
 #include "app/MainDialogIds.h"
 #include "app/PasswordKeeper.h"
+#include "app/Reconnect.h"
 #include "app/UiText.h"
 #include "app/UserPreferences.h"
 #include "model/Wipe.h"
@@ -88,8 +89,14 @@ void CMainDialog::OnServerSettings() {
     } else {
         m_passwordKeeper->ServerChanged(before);
     }
-    // Kept for the user, not in data.ini, whose bytes stay those of the Windows version.
+    // Kept for the user, not in data.ini, whose bytes stay those of the Windows version; by
+    // the server and port as confirmed now.
     m_preferences->SetUseTls(d.m_strServer, d.m_iServerPort, d.m_bTls != 0);
+    m_preferences->SetKeepConnection(d.m_strServer, d.m_iServerPort, d.m_bKeepConnection != 0);
+    if (!KeepsConnection() && m_reconnect->IsWaiting()) {
+        m_reconnect->Stop();
+        m_btnConnect->setText(QStringLiteral("Verbinden"));
+    }
     ShowConnectionState();
     StoresChanged();
 }

@@ -117,6 +117,11 @@ std::string CStatusLine::Text() const {
 
 std::string CStatusLine::StateText() const {
     if (m_bWaitingForKeyring) return UiText::Text("Warte auf den Schlüsselbund …");
+    if (m_reconnect) {
+        return *m_reconnect > 0 ? UiText::Text("Verbindung verloren – neuer Versuch in ") +
+                                      std::to_string(*m_reconnect) + " s"
+                                : UiText::Text("Verbindung verloren – neuer Versuch …");
+    }
     if (m_activity) {
         return m_activity->IsBatch() ? BatchText(*m_activity, m_strEndedAt)
                                      : RequestText(*m_activity, m_strEndedAt);

@@ -16,6 +16,9 @@ struct CStatusLine {
     EConnection m_eConnection = EConnection::kNotConnected;
     // The login or a proxy request waits for the keyring to give the password.
     bool m_bWaitingForKeyring = false;
+    // "Verbindung halten" brings a lost connection back: the seconds left of the pause before
+    // the next attempt, 0 while an attempt is under way; none when nothing is tried.
+    std::optional<int> m_reconnect;
     // The connection's latest report on its work; none since the connection last changed.
     std::optional<CActivityReport> m_activity;
     // The time of day ("14:03:12") at which the reported work ended.
@@ -30,8 +33,8 @@ struct CStatusLine {
     // The connection's report, heard at `timeOfDay`. The end of a command's wait takes back
     // only that wait, so the outcome of a batch before it stays.
     void Take(const CActivityReport& report, const std::string& timeOfDay);
-    // The line's text (Windows-1252): the keyring's wait first, then the report, then the
-    // connection; the save's word after it.
+    // The line's text (Windows-1252): the keyring's wait first, then the attempts to connect
+    // again, then the report, then the connection; the save's word after it.
     std::string Text() const;
 
 private:

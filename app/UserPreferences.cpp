@@ -4,8 +4,11 @@
 namespace {
 const char* const kAutoUpdate = "MainWindow/AutoUpdate";
 const char* const kGeometry = "MainWindow/Geometry";
+const char* const kTrayIcon = "MainWindow/TrayIcon";
+const char* const kRecentKey = "Folders/Recent";
 const char* const kTls = "/Tls";
 const char* const kCertificate = "/TrustedCertificate";
+const char* const kKeepConnection = "/KeepConnection";
 }  // namespace
 
 CUserPreferences::CUserPreferences()
@@ -26,6 +29,37 @@ QByteArray CUserPreferences::MainWindowGeometry() const {
 
 void CUserPreferences::SetMainWindowGeometry(const QByteArray& geometry) {
     Write(QString::fromLatin1(kGeometry), geometry);
+}
+
+bool CUserPreferences::TrayIcon() const {
+    return m_settings.value(kTrayIcon, false).toBool();
+}
+
+void CUserPreferences::SetTrayIcon(bool on) {
+    Write(QString::fromLatin1(kTrayIcon), on);
+}
+
+QStringList CUserPreferences::RecentFolders() {
+    // Another client (of another folder) may have added one since this one read the file.
+    m_settings.sync();
+    QStringList folders = m_settings.value(kRecentKey).toStringList();
+    folders.removeAll(QString());
+    folders.removeDuplicates();
+    while (folders.size() > kRecentFolders) folders.removeLast();
+    return folders;
+}
+
+void CUserPreferences::AddRecentFolder(const QString& folder) {
+    QStringList folders = RecentFolders();
+    folders.removeAll(folder);
+    folders.prepend(folder);
+    while (folders.size() > kRecentFolders) folders.removeLast();
+    Write(QString::fromLatin1(kRecentKey), folders);
+}
+
+void CUserPreferences::RemoveRecentFolder(const QString& folder) {
+    QStringList folders = RecentFolders();
+    if (folders.removeAll(folder) > 0) Write(QString::fromLatin1(kRecentKey), folders);
 }
 
 QString CUserPreferences::ServerGroup(const std::string& server, int port) {
@@ -63,6 +97,16 @@ std::string CUserPreferences::TrustedCertificate(const std::string& server, int 
 void CUserPreferences::SetTrustedCertificate(const std::string& server, int port,
                                              const std::string& sha256) {
     Write(ServerGroup(server, port) + kCertificate, QString::fromStdString(sha256));
+}
+
+bool CUserPreferences::KeepConnection(const std::string& server, int port) const {
+    return m_settings.value(ServerGroup(server, port) + kKeepConnection, false).toBool();
+}
+
+void CUserPreferences::SetKeepConnection(const std::string& server, int port, bool on) {
+    const QString key = ServerGroup(server, port) + kKeepConnection;
+    if (!on && !m_settings.contains(key)) return;  // nothing to keep for a server never kept
+    Write(key, on);
 }
 
 void CUserPreferences::Write(const QString& key, const QVariant& value) {

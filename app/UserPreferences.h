@@ -1,18 +1,23 @@
 // What the client keeps for the user beyond data.ini, whose bytes are fixed: the choice of
-// the automatic update, the main window's size and place, and per server and port whether
-// the direct connection uses TLS and which certificate the user trusts there. They live in
-// the user's configuration (QSettings: ~/.config/kavex-client/kavex-client.conf, or under
+// the automatic update, the main window's size and place, the tray icon, the folders used
+// last, and per server and port whether the direct connection uses TLS, which certificate
+// the user trusts there and whether the connection is kept. They live in the user's
+// configuration (QSettings: ~/.config/kavex-client/kavex-client.conf, or under
 // $XDG_CONFIG_HOME), shared by every start folder.
 #pragma once
 
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
 class CUserPreferences {
 public:
+    // How many folders "Zuletzt benutzt" lists.
+    static constexpr int kRecentFolders = 8;
+
     CUserPreferences();
 
     bool AutoUpdate() const;
@@ -20,6 +25,18 @@ public:
     // The window's geometry as QWidget::saveGeometry gives it; empty when none was kept.
     QByteArray MainWindowGeometry() const;
     void SetMainWindowGeometry(const QByteArray& geometry);
+    // "Symbol im Infobereich"; off until the user turns it on.
+    bool TrayIcon() const;
+    void SetTrayIcon(bool on);
+    // The start folders used last, the latest first (paths with every link resolved).
+    QStringList RecentFolders();
+    // Puts `folder` first, once; the list keeps kRecentFolders.
+    void AddRecentFolder(const QString& folder);
+    void RemoveRecentFolder(const QString& folder);
+    // "Verbindung halten" for the server (Windows-1252, as the settings hold it) and port;
+    // off until the user turns it on there.
+    bool KeepConnection(const std::string& server, int port) const;
+    void SetKeepConnection(const std::string& server, int port, bool on);
 
     // "Verschlüsselt (TLS)" for the server (Windows-1252, as the settings hold it) and port.
     bool UseTls(const std::string& server, int port) const;

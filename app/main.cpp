@@ -1,4 +1,4 @@
-// Kavex Client: the program's entry.
+// Kavex Client: the program's entry. kavex-client [--folder DIR] [--menu] [URL...]
 #include <QApplication>
 #include <QTranslator>
 
@@ -6,11 +6,42 @@
 #include <cstdio>
 
 #include "app/ClientApp.h"
+#include "app/CommandLine.h"
+#include "app/StartFolder.h"
 #include "platform/DesktopNotifier.h"
+#include "platform/InstanceGuard.h"
 #include "platform/KeychainPasswordStore.h"
 #include "platform/ProcessProtection.h"
 #include "platform/QtFileDialogService.h"
 #include "platform/QtMessageBoxService.h"
+#include "platform/Win1252.h"
+#include "platform/WinIds.h"
+
+namespace {
+
+QStringList RawArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void Print(std::FILE* to, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), to);
+    std::fflush(to);
+}
+
+// Says on stderr why the program does not run, and in a box as well when the desktop's
+// menu started it: no one reads its stderr there. Returns `status`.
+int Fail(IMessageBoxService& boxes, bool fromMenu, const QString& message, int status) {
+    Print(stderr, QStringLiteral("kavex-client: %1\n").arg(message));
+    if (fromMenu) {
+        boxes.MessageBox(nullptr, Win1252::FromQStringPercentEncoded(message), "Error",
+                         MB_OK | MB_ICONERROR);
+    }
+    return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Before anything holds the password: no core file, and no other process of the user
@@ -24,15 +55,58 @@ int main(int argc, char** argv) {
     // A file-size limit makes a save fail with EFBIG, reported like a full disk, instead of
     // killing the program with the user's unsaved changes.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The help and the version need no display: they are answered before Qt looks for one.
+    // (Qt's own options are still in the line here, so a refusal waits for the second look.)
+    const CCommandLine early = CCommandLine::Parse(RawArguments(argc, argv));
+    if (early.m_eAction == CCommandLine::EAction::kHelp) {
+        Print(stdout, CCommandLine::HelpText());
+        return 0;
+    }
+    if (early.m_eAction == CCommandLine::EAction::kVersion) {
+        Print(stdout, CCommandLine::VersionText());
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QTranslator qtTranslator;
     CClientApp::SetUpApplication(app, qtTranslator);
-
     CQtMessageBoxService messageBoxes;
+
+    const CCommandLine line = CCommandLine::Parse(QCoreApplication::arguments());
+    if (line.m_eAction == CCommandLine::EAction::kRefused) {
+        return Fail(messageBoxes, line.m_bFromMenu,
+                    line.m_strError + QStringLiteral(" (kavex-client --help sagt, was geht.)"), 2);
+    }
+    const CStartFolder folder = CStartFolder::Resolve(line, CStartFolder::WorkingFolder());
+    if (!folder.Ok()) {
+        return Fail(messageBoxes, line.m_bFromMenu, folder.m_strError, 1);
+    }
+    if (folder.m_bCreated && !line.m_strFolder.isEmpty()) {
+        Print(stderr, QStringLiteral("kavex-client: Der Ordner „%1“ wurde angelegt.\n")
+                          .arg(folder.m_strPath));
+    }
+    // Before anything reads the stores: one client per folder. A later start hands its links
+    // to the one running there and ends.
+    CInstanceGuard guard;
+    const CInstanceGuard::COutcome claim = guard.Claim(folder.m_strPath, CHandOver{line.m_urls});
+    if (claim.m_eClaim == CInstanceGuard::EClaim::kHandedOver) {
+        return 0;
+    }
+    if (claim.m_eClaim == CInstanceGuard::EClaim::kFailed) {
+        return Fail(messageBoxes, line.m_bFromMenu, claim.m_strMessage, 1);
+    }
+    if (!claim.m_strMessage.isEmpty()) {
+        Print(stderr, QStringLiteral("kavex-client: %1\n").arg(claim.m_strMessage));
+    }
+
     CQtFileDialogService fileDialogs;
     // The saved password lives in the desktop's keyring and nowhere else.
     CKeychainPasswordStore passwords;
     CClientApp client(messageBoxes, fileDialogs, passwords);
+    client.SetStartDir(folder.NativePath());
+    client.SetWindowTitle(folder.WindowTitle());
+    client.SetStartLinks(line.m_urls);
+    client.SetHandOver(guard.Server());
     // Finished downloads are announced on the desktop, when it has a notification service.
     CDesktopNotifier notifier;
     client.SetNotifier(&notifier);

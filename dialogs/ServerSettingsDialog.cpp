@@ -21,6 +21,7 @@ int CServerSettingsDialog::DoModal() {
         data.GetServer(m_strServer, m_iServerPort, m_strUser, m_strPassword, m_bProxy);
         data.GetProxy(m_strProxyServer, m_iProxyPort);
         m_bTls = m_pMainDialog->UseTls(m_strServer, m_iServerPort) ? 1 : 0;
+        m_bKeepConnection = m_pMainDialog->KeepConnection(m_strServer, m_iServerPort) ? 1 : 0;
     }
     return CDialog::DoModal();
 }
@@ -34,6 +35,7 @@ void CServerSettingsDialog::DoDataExchange(CDataExchange& dx) {
     dx.Text(kIdProxyServer, m_strProxyServer);
     dx.Text(kIdProxyPort, m_iProxyPort);
     dx.Check(kIdTls, m_bTls);
+    dx.Check(kIdKeepConnection, m_bKeepConnection);
 }
 
 bool CServerSettingsDialog::OnInitDialog() {
@@ -72,5 +74,9 @@ void CServerSettingsDialog::OnProxy() {
         if (QWidget* field = GetDlgItem(id)) {
             field->setEnabled(proxy);
         }
+    }
+    // Through the proxy no connection stands that could be kept.
+    if (QWidget* keep = GetDlgItem(kIdKeepConnection)) {
+        keep->setEnabled(!proxy);
     }
 }

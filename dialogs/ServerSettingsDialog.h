@@ -1,6 +1,7 @@
 // "Server - Einstellungen": the server, the login, the proxy and TLS for the direct
-// connection. Every showing starts from the stored settings (TLS from the user's preferences
-// for the stored server and port); the main window stores the members after OK.
+// connection, and "Verbindung halten". Every showing starts from the stored settings (TLS and
+// "Verbindung halten" from the user's preferences for the stored server and port); the main
+// window stores the members after OK.
 #pragma once
 
 #include <string>
@@ -22,6 +23,7 @@ public:
     static constexpr int kIdProxyPort = 1008;
     static constexpr int kIdProxy = 1020;
     static constexpr int kIdTls = 1030;
+    static constexpr int kIdKeepConnection = 1101;
 
     explicit CServerSettingsDialog(IMessageBoxService& messageBoxes, QWidget* parent = nullptr);
 
@@ -29,7 +31,8 @@ public:
 
     // Copies the stored settings into the members, then runs the dialog.
     int DoModal() override;
-    // Takes the fields over; the proxy fields are enabled exactly while the box is ticked.
+    // Takes the fields over; the proxy fields are enabled exactly while the box is ticked,
+    // "Verbindung halten" (a direct connection's) exactly while it is not.
     void OnProxy();
 
     int m_iServerPort = 0;
@@ -40,6 +43,7 @@ public:
     std::string m_strProxyServer;
     int m_iProxyPort = 0;
     int m_bTls = 0;
+    int m_bKeepConnection = 0;
     ISettingsHost* m_pMainDialog = nullptr;
 
 protected:

@@ -16,4 +16,10 @@ public:
         (void)port;
         return false;
     }
+    // "Verbindung halten" for the server (Windows-1252) at the port, as the user keeps it.
+    virtual bool KeepConnection(const std::string& server, int port) {
+        (void)server;
+        (void)port;
+        return false;
+    }
 };

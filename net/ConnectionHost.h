@@ -10,6 +10,15 @@
 
 enum class EMessageIcon { None, Information, Error };
 
+// How a direct connection, or an attempt to make one, ended.
+enum class EConnectionEnd {
+    Asked,   // Trennen, Disconnect, or the connect button during an attempt
+    Lost,    // a logged-in connection ended without being asked to: the server closed it or
+             // said BYE of its own, or the network broke
+    Failed,  // an attempt did not get as far as the login's answer: no port accepted, or the
+             // server closed the connection first
+};
+
 // A certificate the user is to decide on: the box's title and text (Windows-1252), and the
 // number CServerConnection::CertificateAnswered is to be given back.
 struct CCertificateQuestion {
@@ -56,6 +65,19 @@ public:
     virtual void LinkFinished(CLink& link) { (void)link; }
     virtual CLinkArray& Links() = 0;
     virtual CData& Data() = 0;
+    // A direct connection or an attempt ended; called after SetStatusText(0). True when the
+    // host takes the end over and connects again by itself: then no box says that the
+    // connection closed or could not be made.
+    virtual bool ConnectionEnded(EConnectionEnd how) {
+        (void)how;
+        return false;
+    }
+    // The server refused the login ("Falsches Passwort" is shown next).
+    virtual void LoginRefused() {}
+    // True while the host connects again by itself after a lost connection: a login that
+    // succeeds is not announced in a box (the status line says it), so the login's batch does
+    // not wait for a click nobody makes.
+    virtual bool Reconnecting() { return false; }
     // False while the password in Data() is still being fetched (the desktop's keyring may
     // answer late, or only once it is unlocked). A login or a proxy request, both of which
     // carry the password, then waits, and the host calls PasswordArrived of the connection

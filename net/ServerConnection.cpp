@@ -118,15 +118,12 @@ bool CServerConnection::OpenConnection() {
     int port = 0;
     if (!WalkPort(m_iPort, 0, port)) {
         // No port of the walk can be tried, so none accepts.
-        m_pMainDialog->SetStatusText(0);
-        ShowBox(NoConnectionText(kErrorBadPort), "Error", EMessageIcon::Error);
+        AttemptFailed(NoConnectionText(kErrorBadPort));
         return false;
     }
     m_pSocket = m_factory.CreateSocket(*this);
     if (!m_pSocket) {
-        m_pMainDialog->SetStatusText(0);
-        ShowBox(kNoConnection + std::to_string(m_factory.LastError()) + "]", "Error",
-                EMessageIcon::Error);
+        AttemptFailed(kNoConnection + std::to_string(m_factory.LastError()) + "]");
         return false;
     }
     m_eSocket = ESocket::DirectConnecting;
@@ -144,12 +141,15 @@ void CServerConnection::HandleLoginReply(const std::string& text) {
     if (StartsWithKeyword(text.c_str(), "LOGIN OK")) {
         // Every reply from here on is judged by what it answers.
         m_bLoggedIn = true;
+        // A connection that the host made again by itself says so in the status line.
+        const bool announce = !m_pMainDialog->Reconnecting();
         m_pMainDialog->SetStatusText(1);
-        ShowBox("Mit Server verbunden", "Information", EMessageIcon::Information);
+        if (announce) ShowBox("Mit Server verbunden", "Information", EMessageIcon::Information);
         // The box ran its own loop: the connection may have ended meanwhile.
         if (m_bLoggedIn && m_iActual != LinkCount()) SendCommand(kSubmitBatch, std::string());
     } else {
         // The connection stays, not logged in: the next reply is judged as the login's again.
+        m_pMainDialog->LoginRefused();
         ShowBox("Falsches Passwort", "Information", EMessageIcon::Error);
     }
 }
@@ -173,18 +173,40 @@ void CServerConnection::PasswordArrived() {
 }
 
 void CServerConnection::OnClose(int) {
+    EndConnection(true);
+}
+
+bool CServerConnection::EndConnection(bool asked) {
     const bool proxyAwaiting = ProxyRequestOpen() || m_passwordWait.m_bRequest;
+    const bool direct = m_eSocket == ESocket::Direct || m_eSocket == ESocket::DirectConnecting ||
+                        m_passwordWait.m_bLogin;
     m_passwordWait = CPasswordWait();
     ReleaseSocket();
-    if (m_pMainDialog == nullptr) return;
+    if (m_pMainDialog == nullptr) return false;
     m_pMainDialog->SetStatusText(0);
     // A proxy request cut off by the user, or anything under way on the logged-in
     // connection, can get no answer any more.
     if (proxyAwaiting || m_bLoggedIn) EndRequest(CActivityReport::EState::ConnectionEnded);
+    const EConnectionEnd how = asked         ? EConnectionEnd::Asked
+                               : m_bLoggedIn ? EConnectionEnd::Lost
+                                             : EConnectionEnd::Failed;
+    // Proxy connections end after every request: nothing the host would connect again. The
+    // user's end is always told (it also stops a reconnection that waits between attempts).
+    const bool told = (asked || direct || m_bLoggedIn) && m_pMainDialog->ConnectionEnded(how);
+    const bool takenOver = told && how != EConnectionEnd::Asked;
     if (m_bLoggedIn) {
         m_bLoggedIn = false;
-        ShowBox("Verbindung geschlossen", "Info", EMessageIcon::Information);
+        if (!takenOver) ShowBox("Verbindung geschlossen", "Info", EMessageIcon::Information);
         ResetBatch(0);
+    }
+    return takenOver;
+}
+
+void CServerConnection::AttemptFailed(const std::string& text) {
+    if (m_pMainDialog == nullptr) return;
+    m_pMainDialog->SetStatusText(0);
+    if (!m_pMainDialog->ConnectionEnded(EConnectionEnd::Failed)) {
+        ShowBox(text, "Error", EMessageIcon::Error);
     }
 }
 
@@ -363,6 +385,12 @@ void CServerConnection::OnRequestUnanswered(CRequestInFlight request, std::int64
     }
     // As any close of a logged-in connection: the batch positions start again.
     if (wasLoggedIn && !viaProxy) ResetBatch(0);
+    // A direct connection that stopped answering is lost like one the server closed (the
+    // status line then tells of the attempts to come); an unanswered login is a failed
+    // attempt.
+    if (!viaProxy) {
+        m_pMainDialog->ConnectionEnded(wasLoggedIn ? EConnectionEnd::Lost : EConnectionEnd::Failed);
+    }
 }
 
 const CRequestInFlight& CServerConnection::RequestInFlight() const {
@@ -409,9 +437,7 @@ void CServerConnection::OnSocketConnectFailed(int error) {
         }
         const std::string text = WalkFailureText(error);
         ReleaseSocket();
-        if (m_pMainDialog == nullptr) return;
-        m_pMainDialog->SetStatusText(0);
-        ShowBox(text, "Error", EMessageIcon::Error);
+        AttemptFailed(text);
     } else if (m_eSocket == ESocket::ProxyConnecting) {
         ReleaseSocket();
         ShowBox(WithTimeoutHint(kNoProxy + std::to_string(error) + "]", error, true), "Error",

@@ -77,9 +77,9 @@ public:
     // Otherwise the attempt ends. An answer to a question of an attempt that has ended since
     // is ignored.
     void CertificateAnswered(unsigned question, bool trust);
-    // Ends the connection or the attempt under way: status line "Nicht verbunden", and
-    // "Verbindung geschlossen" with the batch state cleared when it was logged in. The error
-    // code is not used. The Disconnect command and the connect button call it with 10.
+    // The user ends the connection or the attempt under way (Trennen, Disconnect: with 10):
+    // status line "Nicht verbunden", and "Verbindung geschlossen" with the batch state
+    // cleared when it was logged in. The error code is not used.
     void OnClose(int error);
     // Releases the socket without a word and without touching the window: for the main
     // window's own close.
@@ -151,6 +151,12 @@ private:
     void Owe(CRequestInFlight request);
     // Releases the socket without any event and forgets what belonged to it.
     void ReleaseSocket();
+    // The end of the direct connection or the attempt, however it came; the host hears how.
+    // True when the host took the end over (it connects again): no box is to say it.
+    bool EndConnection(bool asked);
+    // An attempt that could not begin or reached no port: the box, unless the host takes it
+    // over.
+    void AttemptFailed(const std::string& text);
     // A request that can get no reply any more: the gate opens again, and a batch under way
     // ends for the reason given.
     void EndRequest(CActivityReport::EState how);

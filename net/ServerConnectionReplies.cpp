@@ -20,7 +20,7 @@ void CServerConnection::OnReceive(const char* data, std::size_t size) {
     if (!m_framer.Append(data, size)) {
         // Only a peer that floods us while a box holds its earlier replies gets here (the
         // socket itself reads nothing while its data is being handled): it is cut off.
-        OnClose(0);
+        EndConnection(false);
         return;
     }
     // From inside a modal box of an earlier reply: the loop under way takes these bytes next.
@@ -136,8 +136,10 @@ void CServerConnection::ApplyReply(const std::string& text, const CReplyFacts& f
     m_pMainDialog->AppendIncoming(text);
     // The server's goodbye ends the connection that carried it, but never one that has
     // replaced it meanwhile (a box above may have run the loop).
+    // It was asked for when it answers the user's own BYE.
     if (facts.m_eKeyword == EKeyword::Bye && !facts.m_bRest && facts.m_uSocket == m_uSocketSerial)
-        OnClose(10);
+        EndConnection(answered.m_eKind == ERequest::Command &&
+                      answered.m_eKeyword == EKeyword::Bye);
     if (answered.IsNone() || answered.m_uListGeneration != m_uListGeneration) return;
     if (answered.m_eKind == ERequest::Command) {
         ApplyCommandReply(text, facts);

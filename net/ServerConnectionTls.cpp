@@ -89,9 +89,10 @@ void CServerConnection::CertificateAnswered(unsigned question, bool trust) {
     const CCertificateWait wait = m_certificateWait;
     m_certificateWait = CCertificateWait();
     if (!trust) {
-        // The user said no: the attempt ends here, and nothing was sent.
+        // The user said no: the attempt ends here, and nothing was sent; nor is it tried again.
         ReleaseSocket();
         m_pMainDialog->SetStatusText(0);
+        m_pMainDialog->ConnectionEnded(EConnectionEnd::Asked);
         return;
     }
     m_pMainDialog->TrustCertificate(m_strHost, wait.m_iPort, wait.m_strSha256);
@@ -105,7 +106,7 @@ void CServerConnection::CertificateAnswered(unsigned question, bool trust) {
     m_pSocket->AcceptCertificate();
 }
 
-void CServerConnection::OnDirectClosed(int error) {
+void CServerConnection::OnDirectClosed(int) {
     if (m_certificateWait.m_bActive) {
         // The user is still deciding on the certificate; the answer decides what follows.
         CCertificateWait wait = m_certificateWait;
@@ -115,8 +116,8 @@ void CServerConnection::OnDirectClosed(int error) {
         return;
     }
     const bool unanswered = LoginUnanswered();
-    OnClose(error);
-    if (unanswered)
+    const bool takenOver = EndConnection(false);
+    if (unanswered && !takenOver)
         ShowBox(TlsText::LoginUnansweredText(m_tls.m_bOn), "Error", EMessageIcon::Error);
 }
 
@@ -132,7 +133,6 @@ bool CServerConnection::EndIfTlsServer(const char* data, std::size_t size) {
     // Read as a reply, the record would be a garbled login answer ("Falsches Passwort").
     const int port = m_iPortReached;
     ReleaseSocket();
-    m_pMainDialog->SetStatusText(0);
-    ShowBox(TlsText::TlsServerText(m_strHost, port), "Error", EMessageIcon::Error);
+    AttemptFailed(TlsText::TlsServerText(m_strHost, port));
     return true;
 }

@@ -9,6 +9,7 @@ class QWidget;
 struct CFileDialogRequest {
     QWidget* m_pOwner = nullptr;
     bool m_bSave = false;            // false: open an existing file
+    bool m_bFolder = false;          // choose an existing folder instead of a file
     std::string m_strTitle;          // empty: "Öffnen" or "Speichern unter"
     std::string m_strDefaultExt;     // added to a typed name without extension ("txt")
     std::string m_strFileName;       // proposed file name

@@ -11,7 +11,10 @@ CFileDialogResult CQtFileDialogService::Run(const CFileDialogRequest& request) {
     QFileDialog dialog(request.m_pOwner);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(request.m_bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.m_bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setFileMode(request.m_bFolder ? QFileDialog::Directory
+                       : request.m_bSave ? QFileDialog::AnyFile
+                                         : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ShowDirsOnly, request.m_bFolder);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.m_bOverwritePrompt);
     QString title = Win1252::ToQString(request.m_strTitle);
     if (title.isEmpty()) {

@@ -148,7 +148,10 @@ protected:
                                                .m_args = {Start().string()},
                                                .m_eErrors = EClientErrors::kDiscard,
                                                .m_lFileSizeLimit = -1,
-                                               .m_workingFolder = {}}));
+                                               .m_workingFolder = {},
+                                               .m_homeFolder = {},
+                                               .m_environment = {},
+                                               .m_bOutputToErrors = false}));
     }
     int EndClient(int signal) { return m_client.End(signal); }
 

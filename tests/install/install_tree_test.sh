@@ -35,7 +35,7 @@ done
 
 entry="$WORK/usr/share/applications/$ID.desktop"
 key() { sed -n "s/^$1=//p" "$entry"; }
-[ "$(key Exec)" = kavex-client ] || fail "Exec is '$(key Exec)'"
+[ "$(key Exec)" = "kavex-client --menu %U" ] || fail "Exec is '$(key Exec)'"
 [ "$(key Icon)" = "$ID" ] || fail "Icon is '$(key Icon)'"
 [ "$(key Categories)" = "Network;FileTransfer;" ] || fail "Categories are '$(key Categories)'"
 [ "$(key Name)" = "Kavex Client" ] || fail "Name is '$(key Name)'"

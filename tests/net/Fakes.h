@@ -206,6 +206,12 @@ public:
     void ReportActivity(const CActivityReport& report) override { activity.push_back(report); }
     CLinkArray& Links() override { return links; }
     CData& Data() override { return data; }
+    bool ConnectionEnded(EConnectionEnd how) override {
+        ends.push_back(how);
+        return takeOver;
+    }
+    void LoginRefused() override { ++loginRefused; }
+    bool Reconnecting() override { return reconnecting; }
     bool UseTls(const std::string& server, int port) override {
         return tls.count(server + ":" + std::to_string(port)) > 0;
     }
@@ -237,6 +243,12 @@ public:
     std::vector<CActivityReport> activity;
     CLinkArray links;
     CData data;
+    // How each connection or attempt ended, and what the host answers: whether it takes the
+    // end over (no box), whether it is connecting again by itself.
+    std::vector<EConnectionEnd> ends;
+    bool takeOver = false;
+    bool reconnecting = false;
+    int loginRefused = 0;
     // Runs once, from inside the next box, as a nested event loop would.
     std::function<void()> onBox;
     // TLS: the "server:port" keys the user chose it for, the fingerprints trusted by key,

@@ -42,6 +42,8 @@ TEST(MenuTest, MainMenuHoldsEveryEntryWithItsCommandId) {
         Flatten(*top->menu(), top->text(), entries);
     }
     const QStringList expected = {
+        QStringLiteral("Datei/Ordner öffnen ...=40100"),
+        QStringLiteral("Datei/-"),
         QStringLiteral("Datei/Importieren/Html - Dokoment=40006"),
         QStringLiteral("Datei/Importieren/Link - File=40007"),
         QStringLiteral("Datei/Exportieren=40020"),
@@ -51,6 +53,8 @@ TEST(MenuTest, MainMenuHoldsEveryEntryWithItsCommandId) {
         QStringLiteral("Optionen/Download=40004"),
         QStringLiteral("Optionen/Pwd ändern=40005"),
         QStringLiteral("Optionen/Programme=40011"),
+        QStringLiteral("Optionen/-"),
+        QStringLiteral("Optionen/Symbol im Infobereich=40101"),
         QStringLiteral("Befehle/Connect=40018"),
         QStringLiteral("Befehle/Disconnect=40019"),
         QStringLiteral("Befehle/Users=40012"),

@@ -34,6 +34,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The main window's title: "Kavex Client", and the start folder's name after a dash outside
+// the user's data folder.
+const std::string kMainWindow = "Kavex Client( — |$)";
+
 std::string ThreeLinks(std::size_t keep = 3) {
     CLinkArray links;
     for (const char* url :
@@ -115,6 +119,9 @@ protected:
                                                .m_eErrors = EClientErrors::kPipe,
                                                .m_lFileSizeLimit = fileSizeLimit,
                                                .m_workingFolder = Start(),
+                                               .m_homeFolder = {},
+                                               .m_environment = {},
+                                               .m_bOutputToErrors = false,
                                                .m_bCoreFilesAllowed = coreFilesAllowed}));
     }
 
@@ -160,7 +167,7 @@ TEST_F(SignalEndTest, DuringTheDamagedStoreBoxAtStart) {
     StartClient();
     ASSERT_FALSE(WaitForWindow("Error").empty());
     EXPECT_EQ(EndWith(SIGTERM), 0);
-    EXPECT_TRUE(FindWindow("Kavex Client$").empty());
+    EXPECT_TRUE(FindWindow(kMainWindow).empty());
 
     EXPECT_EQ(ReadFile(Start() / "links.dat"), ThreeLinks(2));
     CData kept;
@@ -221,7 +228,7 @@ TEST_P(SignalEndQuestion, TheListStaysAsItWasBeforeTheQuestion) {
     const std::string three = ThreeLinks();
     WriteFile(Start() / "links.dat", three);
     StartClient(c.fileSizeLimit);
-    const std::string window = WaitForWindow("Kavex Client$");
+    const std::string window = WaitForWindow(kMainWindow);
     ASSERT_FALSE(window.empty());
     const QPoint reset = ResetButtonCentre();
     Shell("xdotool mousemove --window " + window + " " + std::to_string(reset.x()) + " " +

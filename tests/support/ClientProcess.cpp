@@ -35,8 +35,10 @@ bool CClientProcess::Start(const std::string& program, const CClientStart& how) 
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const std::string home = m_folder.string();
-    const std::string runtime = (m_folder / "runtime").string();
+    const fs::path homeFolder = how.m_homeFolder.empty() ? m_folder : how.m_homeFolder;
+    const std::string home = homeFolder.string();
+    const std::string runtime = (homeFolder / "runtime").string();
+    std::vector<std::string> environment = how.m_environment;
     const std::string workingFolder = how.m_workingFolder.string();
 
     if (m_iErrors >= 0) ::close(m_iErrors);
@@ -59,6 +61,7 @@ bool CClientProcess::Start(const std::string& program, const CClientStart& how) 
             const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
             if (null >= 0) ::dup2(null, 2);
         }
+        if (how.m_bOutputToErrors) ::dup2(2, 1);
         if (how.m_lFileSizeLimit >= 0) {
             rlimit limit{};
             limit.rlim_cur = static_cast<rlim_t>(how.m_lFileSizeLimit);
@@ -74,6 +77,15 @@ bool CClientProcess::Start(const std::string& program, const CClientStart& how) 
         ::setenv("QT_QPA_PLATFORM", how.m_strPlatform.c_str(), 1);
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        for (std::string& variable : environment) {
+            const std::size_t eq = variable.find('=');
+            if (eq == std::string::npos) {
+                ::unsetenv(variable.c_str());
+            } else {
+                variable[eq] = '\0';
+                ::setenv(variable.c_str(), variable.c_str() + eq + 1, 1);
+            }
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

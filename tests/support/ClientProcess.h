@@ -23,6 +23,13 @@ struct CClientStart {
     EClientErrors m_eErrors = EClientErrors::kDiscard;
     long m_lFileSizeLimit = -1;             // RLIMIT_FSIZE of the client; -1: none
     std::filesystem::path m_workingFolder;  // empty: the test's own
+    // HOME and XDG_RUNTIME_DIR of this folder (made by another CClientProcess, so that two
+    // clients share them as two starts by one user do); empty: this object's own.
+    std::filesystem::path m_homeFolder;
+    // Further variables: "NAME=value" sets one, "NAME" removes it.
+    std::vector<std::string> m_environment;
+    // stdout goes where stderr goes (for the text --help prints).
+    bool m_bOutputToErrors = false;
     // The soft core file limit raised to the hard one, as a desktop may start programs.
     bool m_bCoreFilesAllowed = false;
 };

@@ -8,7 +8,7 @@ wait_for_client_window() {
   local pid="$1" tries="${2:-100}"
   CLIENT_WIN=""
   for _ in $(seq "$tries"); do
-    CLIENT_WIN="$(xdotool search --onlyvisible --name '^Kavex Client$' 2>/dev/null | head -n 1 || true)"
+    CLIENT_WIN="$(xdotool search --onlyvisible --name '^Kavex Client( — |$)' 2>/dev/null | head -n 1 || true)"
     [ -n "$CLIENT_WIN" ] && return 0
     kill -0 "$pid" 2>/dev/null || fail "the client ended before its window appeared"
     sleep 0.1
