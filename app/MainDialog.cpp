@@ -20,6 +20,7 @@
 #include "app/MainDialogIds.h"
 #include "app/PasswordKeeper.h"
 #include "app/Reconnect.h"
+#include "app/SaveMessages.h"
 #include "app/TrayIcon.h"
 #include "app/UiText.h"
 #include "app/UserPreferences.h"
@@ -94,11 +95,8 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
         [this](std::vector<std::string>& pieces) { return SerializeLinksStep(pieces); }});
     connect(m_saver.get(), &CSaveScheduler::SaveFailed, this,
             [this](const CSaveResult& failure) { OnBackgroundSaveFailed(failure); });
-    connect(m_saver.get(), &CSaveScheduler::SaveFinished, this, [this](bool ok) {
-        if (ok) {
-            m_bSaveFailureShown = false;
-        }
-    });
+    connect(m_saver.get(), &CSaveScheduler::SavedAgain, this,
+            [this](bool settings, bool list) { OnSavedAgain(settings, list); });
 
     RouteWindowCommands();
     RouteStoreCommands();
@@ -259,12 +257,10 @@ bool CMainDialog::SaveAndEnd(int result) {
         return m_eLife == ELife::kEnded;
     }
     m_eLife = ELife::kClosing;
-    const CSaveResult saved = FlushStores();
+    CSaveScheduler::CFlushReport report;
+    const CSaveResult saved = FlushStores(&report);
     if (!saved.m_bOk) {
-        const std::string text = UiText::SaveFailure(saved) +
-                                 Text(
-                                     "\n\nTrotzdem beenden? Die Änderungen seit dem letzten "
-                                     "Speichern gehen dann verloren.");
+        const std::string text = SaveMessages::EndReport(report) + Text("\n\nTrotzdem beenden?");
         const bool endAnyway = MessageBox(text, "Error", MB_YESNO | MB_ICONERROR) == IDYES;
         if (m_eLife == ELife::kEnded) {
             return true;  // the program's end came while the question was open, and saved
@@ -300,13 +296,15 @@ bool CMainDialog::OnTerminationRequest() {
         return true;  // saved as the window ended
     }
     CSaveResult saved;
+    CSaveScheduler::CFlushReport report;
     if (m_eLife != ELife::kStarting) {
-        saved = FlushStores();
+        saved = FlushStores(&report);
     }
     if (!saved.m_bOk) {
-        // Nobody may be there to answer a box. The text names the file and the reason only.
+        // Nobody may be there to answer a box: every file that could not be written, why,
+        // and what is lost with them.
         std::fprintf(stderr, "kavex-client: %s\n",
-                     Win1252::ToQString(UiText::SaveFailure(saved)).toLocal8Bit().constData());
+                     Win1252::ToQString(SaveMessages::EndReport(report)).toLocal8Bit().constData());
     }
     EndWindow(IDCANCEL);
     return saved.m_bOk;

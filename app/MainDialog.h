@@ -396,8 +396,9 @@ private:
     bool SaveAndEnd(int result);
     // Closes the connection without a word and ends the modal run.
     void EndWindow(int result);
-    // Serialises and writes both stores now, waiting for a save in flight first.
-    CSaveResult FlushStores();
+    // Serialises and writes both stores now, waiting for a save in flight first; `report`
+    // gets every failure and what is lost with them.
+    CSaveResult FlushStores(CSaveScheduler::CFlushReport* report = nullptr);
     void ReportLoad(const CLoadResult& settings, const CLoadResult& links,
                     const CJournalFile::CLoad& journal);
     std::string JournalReport(const CJournalFile::CLoad& journal) const;
@@ -407,11 +408,15 @@ private:
     void JournalAppended(std::size_t first);
     void JournalChanged(const CLink& link);
     void OnBackgroundSaveFailed(const CSaveResult& failure);
+    void OnSavedAgain(bool settings, bool list);
     // The password's way between the record, the keyring and a login that waits for it
     // (MainDialogSettings.cpp, with the settings commands).
     void WirePasswordKeeper();
     void OnPasswordReady();
     void OnPasswordStoreFailed(const std::string& reason, bool removing);
+    // The password of an old data.ini is in the keyring: the copy of that file moved aside
+    // (damaged) loses its password field.
+    void OnFilePasswordStored();
     // Starts the stored program; when that fails, offers the standard one in a terminal.
     void StartProgram(const std::string& commandLine, const char* standard);
     void SetUpClipboardCapture();
@@ -465,8 +470,18 @@ private:
     FolderStarter m_folderStarter;
     std::function<bool()> m_trayAvailable;
     std::unique_ptr<CTrayIcon> m_tray;
-    bool m_bInTray = false;            // hidden in the notification area
-    bool m_bSaveFailureShown = false;  // one box per run of failed background saves
+    bool m_bInTray = false;  // hidden in the notification area
+    // The background save's troubles as the window shows them: one box per run of failures
+    // (from the first failure until every file is written again); the status line's word on
+    // them is in m_statusLine.
+    struct CSaveTrouble {
+        bool m_bBoxShown = false;  // this run's box has been shown
+        bool m_bBoxOpen = false;   // and is still open (a run may end and begin meanwhile)
+        unsigned m_uNotice = 0;    // counts the save's words, so a late clearing spares a newer one
+    };
+    CSaveTrouble m_saveTrouble;
+    // A damaged old data.ini moved aside with the password in clear (empty: none).
+    std::string m_strPasswordAside;
     // A save serialises the links in slices between events. Links are only appended, or
     // all removed at once: a reset (counted in m_iListGeneration) makes the slices start
     // anew; links appended meanwhile go into the next save.

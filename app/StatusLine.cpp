@@ -111,6 +111,11 @@ void CStatusLine::Take(const CActivityReport& report, const std::string& timeOfD
 }
 
 std::string CStatusLine::Text() const {
+    if (m_strSaveNotice.empty()) return StateText();
+    return StateText() + UiText::Text(" – ") + m_strSaveNotice;
+}
+
+std::string CStatusLine::StateText() const {
     if (m_bWaitingForKeyring) return UiText::Text("Warte auf den Schlüsselbund …");
     if (m_reconnect) {
         return *m_reconnect > 0 ? UiText::Text("Verbindung verloren – neuer Versuch in ") +

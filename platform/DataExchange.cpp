@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "model/Wipe.h"
 #include "platform/Win1252.h"
 
 const char* const CDataExchange::kIntPrompt = "Bitte geben Sie eine ganze Zahl ein.";
@@ -113,10 +114,11 @@ void CDataExchange::Text(int id, std::string& value) {
     }
     const QString text = ControlText(w);
     Win1252::CEncodeResult bytes = Win1252::FromQString(text);
+    const auto* edit = qobject_cast<QLineEdit*>(w);
+    const bool secret = edit != nullptr && edit->echoMode() != QLineEdit::Normal;
     if (!bytes.ok) {
         // A password field never shows its text, so neither does its message.
-        const auto* edit = qobject_cast<QLineEdit*>(w);
-        if (edit != nullptr && edit->echoMode() != QLineEdit::Normal) {
+        if (secret) {
             Fail(id,
                  "Das Passwort enth\xE4lt ein Zeichen, das nicht gespeichert werden kann.\nBitte "
                  "verwenden Sie nur westeurop\xE4ische Buchstaben, Ziffern und Satzzeichen.");
@@ -127,6 +129,12 @@ void CDataExchange::Text(int id, std::string& value) {
         Fail(id,
              std::string("Das Feld enth\xE4lt ein Zeichen, das nicht gespeichert werden kann (") +
                  code + ").\nBitte entfernen oder ersetzen Sie es.");
+        return;
+    }
+    if (secret) {
+        // A password: the member's old bytes and the converted copy are overwritten.
+        ReplaceSecret(value, bytes.bytes);
+        WipeString(bytes.bytes);
         return;
     }
     value = std::move(bytes.bytes);
