@@ -30,7 +30,7 @@ void CFinishNotices::LinkFinished(const CLink& link) {
     if (m_group.m_listed.size() < kListed) {
         std::string name = link.GetFileName();
         m_group.m_listed.push_back(
-            {name.empty() ? std::move(url) : std::move(name), failed, link.m_strError});
+            {name.empty() ? std::move(url) : std::move(name), failed, std::string(link.Error())});
     }
     m_timer.start(m_iSettleMs);
 }

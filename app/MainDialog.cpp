@@ -20,6 +20,7 @@
 #include "app/MainDialogIds.h"
 #include "app/PasswordKeeper.h"
 #include "app/Reconnect.h"
+#include "app/SaveMessages.h"
 #include "app/TrayIcon.h"
 #include "app/UiText.h"
 #include "app/UserPreferences.h"
@@ -93,11 +94,8 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
         [this](std::vector<std::string>& pieces) { return SerializeLinksStep(pieces); }});
     connect(m_saver.get(), &CSaveScheduler::SaveFailed, this,
             [this](const CSaveResult& failure) { OnBackgroundSaveFailed(failure); });
-    connect(m_saver.get(), &CSaveScheduler::SaveFinished, this, [this](bool ok) {
-        if (ok) {
-            m_bSaveFailureShown = false;
-        }
-    });
+    connect(m_saver.get(), &CSaveScheduler::SavedAgain, this,
+            [this](bool settings, bool list) { OnSavedAgain(settings, list); });
 
     RouteWindowCommands();
     RouteStoreCommands();
@@ -109,6 +107,7 @@ CMainDialog::CMainDialog(IMessageBoxService& messageBoxes, IFileDialogService& f
     RouteFolderCommands();
     RouteTrayCommands();
     RouteLanguageCommands();
+    RouteListViewCommands();
 }
 
 void CMainDialog::RouteWindowCommands() {
@@ -169,6 +168,7 @@ bool CMainDialog::OnInitDialog() {
     // The columns keep their shares of the list's width as the window grows, until the user
     // drags one.
     m_listCtrl->FollowWidth(&CMainDialog::ListColumnWidths);
+    SetUpListView();
 
     if (m_strStartDir.empty()) {
         m_strStartDir = CurrentDirectory();
@@ -259,12 +259,10 @@ bool CMainDialog::SaveAndEnd(int result) {
         return m_eLife == ELife::kEnded;
     }
     m_eLife = ELife::kClosing;
-    const CSaveResult saved = FlushStores();
+    CSaveScheduler::CFlushReport report;
+    const CSaveResult saved = FlushStores(&report);
     if (!saved.m_bOk) {
-        const CText text = UiText::SaveFailure(saved) +
-                           KX_TR(
-                               "\n\nTrotzdem beenden? Die Änderungen seit dem letzten "
-                               "Speichern gehen dann verloren.");
+        const CText text = SaveMessages::EndReport(report) + KX_TR("\n\nTrotzdem beenden?");
         const bool endAnyway = MessageBox(text, KX_TR("Error"), MB_YESNO | MB_ICONERROR) == IDYES;
         if (m_eLife == ELife::kEnded) {
             return true;  // the program's end came while the question was open, and saved
@@ -300,13 +298,15 @@ bool CMainDialog::OnTerminationRequest() {
         return true;  // saved as the window ended
     }
     CSaveResult saved;
+    CSaveScheduler::CFlushReport report;
     if (m_eLife != ELife::kStarting) {
-        saved = FlushStores();
+        saved = FlushStores(&report);
     }
     if (!saved.m_bOk) {
-        // Nobody may be there to answer a box. The text names the file and the reason only.
+        // Nobody may be there to answer a box: every file that could not be written, why,
+        // and what is lost with them.
         std::fprintf(stderr, "kavex-client: %s\n",
-                     Translation::Text(UiText::SaveFailure(saved)).toLocal8Bit().constData());
+                     Translation::Text(SaveMessages::EndReport(report)).toLocal8Bit().constData());
     }
     EndWindow(IDCANCEL);
     return saved.m_bOk;

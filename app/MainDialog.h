@@ -29,6 +29,7 @@
 #include "model/JournalFile.h"
 #include "model/Link.h"
 #include "model/LinkFile.h"
+#include "model/LinkRemoval.h"
 #include "model/Stores.h"
 #include "net/Clock.h"
 #include "net/ConnectionHost.h"
@@ -52,6 +53,7 @@ class IFileDialogService;
 class INotifier;
 class IPasswordStore;
 class QMenu;
+class QMimeData;
 class QPoint;
 class QPushButton;
 class QTimer;
@@ -120,11 +122,41 @@ public:
     void OnTimer(unsigned id);
     CClipboardWatcher& ClipboardWatcher() { return *m_clipboard; }
 
-    // The list's context menu (MainDialogListMenu.cpp): a right click on a row, and its two
-    // commands; both act on the link at the selection mark.
+    // The list's context menu (MainDialogListMenu.cpp): a right click on a row, and its
+    // commands; "Update" and "Reget" act on the link at the selection mark, the removal and
+    // the copy on every selected row.
     void OnListRightClick(int row, const QPoint& clientPos);
     void OnUpdateLink();
     void OnReget();
+    // "Aus Liste entfernen" and Del: the selected links leave the list (after a question
+    // when there are several); the server keeps their jobs.
+    void OnRemoveSelected();
+    // "Datei" > "Fertige entfernen": the links finished without error leave the list.
+    void OnRemoveFinished();
+    // "Copy Url to Clipboard" and Ctrl+C: the selected links' URLs, one a line, in the
+    // order shown. The clipboard capture does not take this copy in.
+    void OnCopyUrls();
+    // Removes the links at these indexes (ascending) from the list: rows, batches, the
+    // stores' journal. False when the indexes do not fit the list.
+    bool RemoveLinks(const CRemovedLinks& removed);
+    // The link indexes of the selected rows, ascending.
+    CRemovedLinks SelectedLinks() const;
+
+    // Links dropped or pasted (MainDialogDrop.cpp): every line of the text with the link
+    // prefix becomes a link, by the rule of the link-file import, and the submission batch
+    // is asked to start; a dropped file is imported as "Importieren" > "Link - File" does.
+    void OnListDrop(const QMimeData& data);
+    // Ctrl+V in the list.
+    void OnPaste();
+    void TakeLinkText(std::string text);
+
+    // The view of the list (MainDialogListView.cpp): the filter line and the status choice
+    // pick the rows shown, a click on a column's heading sorts by it (ascending, descending,
+    // then the list's own order); the counts in the status line.
+    CLinkListModel& ListModel() { return *m_listModel; }
+    void OnHeaderClicked(int column);
+    // The status line's notice of the last drop, paste or removal.
+    std::string NoticeText() const;
 
     // The connection (MainDialogConnection.cpp).
     // Hands the request to the connection when logged in or in proxy mode; false (nothing
@@ -311,6 +343,8 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void OnClose() override;
+    // Escape and Enter typed in the filter line stay there.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The window's end keeps its size and place for the next start.
     void hideEvent(QHideEvent* event) override;
 
@@ -343,6 +377,13 @@ private:
     // The entries of "Sprache" beyond the template's, one per catalog, and the check mark at
     // the kept choice.
     void BuildLanguageMenu();
+    void RouteListViewCommands();  // MainDialogListView.cpp
+    // The filter line, the status choice, the headings and the counts, once the window is
+    // built.
+    void SetUpListView();
+    void ApplyListQuery();
+    void ShowCounts();
+    void SetNotice(const CText& text);
     void OnAbout();
     void OnNoAction();
 
@@ -363,8 +404,9 @@ private:
     bool SaveAndEnd(int result);
     // Closes the connection without a word and ends the modal run.
     void EndWindow(int result);
-    // Serialises and writes both stores now, waiting for a save in flight first.
-    CSaveResult FlushStores();
+    // Serialises and writes both stores now, waiting for a save in flight first; `report`
+    // gets every failure and what is lost with them.
+    CSaveResult FlushStores(CSaveScheduler::CFlushReport* report = nullptr);
     void ReportLoad(const CLoadResult& settings, const CLoadResult& links,
                     const CJournalFile::CLoad& journal);
     CText JournalReport(const CJournalFile::CLoad& journal) const;
@@ -374,11 +416,15 @@ private:
     void JournalAppended(std::size_t first);
     void JournalChanged(const CLink& link);
     void OnBackgroundSaveFailed(const CSaveResult& failure);
+    void OnSavedAgain(bool settings, bool list);
     // The password's way between the record, the keyring and a login that waits for it
     // (MainDialogSettings.cpp, with the settings commands).
     void WirePasswordKeeper();
     void OnPasswordReady();
     void OnPasswordStoreFailed(const CText& reason, bool removing);
+    // The password of an old data.ini is in the keyring: the copy of that file moved aside
+    // (damaged) loses its password field.
+    void OnFilePasswordStored();
     // Starts the stored program; when that fails, offers the standard one in a terminal.
     void StartProgram(const std::string& commandLine, const char* standard);
     void SetUpClipboardCapture();
@@ -404,6 +450,13 @@ private:
     // A failure is told to the user.
     void ExportToFile(const CFileDialogResult& chosen, EExportSelection which,
                       EExportFormat format);
+    // Reads the chosen link file and appends its links (the question on the directory
+    // first); a failure is told to the user.
+    void ImportLinkFile(const CFileDialogResult& chosen);
+    // Makes the links of a link file's bytes on a worker, with the progress shown; false
+    // when the window ended meanwhile. `others`: the lines that were not URLs and not empty.
+    bool MakeLinksOf(std::string bytes, const CNewLinkOptions& options, CLinkArray& links,
+                     std::size_t& others);
 
     IFileDialogService& m_fileDialogs;
     std::unique_ptr<CPasswordKeeper> m_passwordKeeper;
@@ -415,6 +468,8 @@ private:
     std::unique_ptr<CAutoUpdate> m_autoUpdate;
     std::unique_ptr<CReconnect> m_reconnect;
     std::unique_ptr<CFinishNotices> m_finishNotices;
+    QTimer* m_countsTimer = nullptr;  // coalesces the counts' updates; a child of the window
+    CText m_notice;
     ELife m_eLife = ELife::kStarting;
     CStatusLine m_statusLine;
     QString m_strWindowTitle;
@@ -423,8 +478,18 @@ private:
     FolderStarter m_folderStarter;
     std::function<bool()> m_trayAvailable;
     std::unique_ptr<CTrayIcon> m_tray;
-    bool m_bInTray = false;            // hidden in the notification area
-    bool m_bSaveFailureShown = false;  // one box per run of failed background saves
+    bool m_bInTray = false;  // hidden in the notification area
+    // The background save's troubles as the window shows them: one box per run of failures
+    // (from the first failure until every file is written again); the status line's word on
+    // them is in m_statusLine.
+    struct CSaveTrouble {
+        bool m_bBoxShown = false;  // this run's box has been shown
+        bool m_bBoxOpen = false;   // and is still open (a run may end and begin meanwhile)
+        unsigned m_uNotice = 0;    // counts the save's words, so a late clearing spares a newer one
+    };
+    CSaveTrouble m_saveTrouble;
+    // A damaged old data.ini moved aside with the password in clear (empty: none).
+    std::string m_strPasswordAside;
     // A save serialises the links in slices between events. Links are only appended, or
     // all removed at once: a reset (counted in m_iListGeneration) makes the slices start
     // anew; links appended meanwhile go into the next save.

@@ -15,6 +15,12 @@ enum : int {
     kIdReset = 1024,
     // The program's own addition to the control bar, apart from the template's ids.
     kIdAutoUpdate = 1100,
+    kIdFilter = 1101,       // the filter line
+    kIdStateChoice = 1102,  // "Alle", "Lokal", "Läuft", "Fertig", "Fehler"
+    kIdCounts = 1103,       // the counts of the links
+    kIdFilterLabel = 1104,
+    kIdStateLabel = 1105,
+    kIdNotice = 1106,  // what the last drop, paste or removal did
 };
 
 // Menu commands.
@@ -46,6 +52,7 @@ enum : int {
     // The program's own additions, apart from the template's ids.
     kCmdOpenFolder = 40100,  // "Datei" > "Ordner öffnen ..."
     kCmdTrayIcon = 40101,    // "Optionen" > "Symbol im Infobereich"
+    kCmdRemoveFinished = 40027,  // "Datei" > "Fertige entfernen"
 };
 
 }  // namespace MainDialogIds

@@ -1,5 +1,6 @@
 // The main window's settings commands (server, download options, password, program paths),
 // the external programs, and the password's way between the record and the keyring.
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -9,10 +10,36 @@
 #include "app/Reconnect.h"
 #include "app/UiText.h"
 #include "app/UserPreferences.h"
+#include "model/Wipe.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/Translation.h"
 
 using namespace MainDialogIds;
+
+namespace {
+
+// A dialog built once keeps its members and fields between showings: the password typed or
+// shown there is wiped from the member and the field emptied when the command ends.
+class CForgetPassword {
+public:
+    CForgetPassword(CDialog& dialog, std::string& member, int fieldId)
+        : m_dialog(dialog), m_member(member), m_iFieldId(fieldId) {}
+    ~CForgetPassword() {
+        WipeString(m_member);
+        if (auto* field = m_dialog.Item<QLineEdit>(m_iFieldId)) {
+            field->clear();
+        }
+    }
+    CForgetPassword(const CForgetPassword&) = delete;
+    CForgetPassword& operator=(const CForgetPassword&) = delete;
+
+private:
+    CDialog& m_dialog;
+    std::string& m_member;
+    int m_iFieldId;
+};
+
+}  // namespace
 
 void CMainDialog::RouteSettingsCommands() {
     OnCommand(kCmdServer, [this] { OnServerSettings(); });
@@ -33,10 +60,18 @@ void CMainDialog::WirePasswordKeeper() {
                 QTimer::singleShot(
                     0, this, [this, reason, removing] { OnPasswordStoreFailed(reason, removing); });
             });
+    // Queued like the box above: a failure is told in a box of its own.
+    connect(
+        m_passwordKeeper.get(), &CPasswordKeeper::FilePasswordStored, this,
+        [this] { OnFilePasswordStored(); }, Qt::QueuedConnection);
 }
 
 void CMainDialog::OnServerSettings() {
-    const std::string shown = m_data.m_strPassword;
+    std::string shown = m_data.m_strPassword;
+    const CWipeOnExit wipeShown(shown);
+    // The dialog's copy of the password goes with this command, whatever the dialog's end.
+    const CForgetPassword forget(m_serverDialog, m_serverDialog.m_strPassword,
+                                 CServerSettingsDialog::kIdPassword);
     const CPasswordKey before = CPasswordKey::Of(m_data);
     if (m_serverDialog.DoModal() != IDOK) {
         return;
@@ -75,6 +110,10 @@ void CMainDialog::OnDownloadOptions() {
 }
 
 void CMainDialog::OnChangePassword() {
+    const CForgetPassword forgetNew(m_passwordDialog, m_passwordDialog.m_strNewPassword,
+                                    CPasswordDialog::kIdNewPassword);
+    const CForgetPassword forgetRepeat(m_passwordDialog, m_passwordDialog.m_strRepeatPassword,
+                                       CPasswordDialog::kIdRepeatPassword);
     if (m_passwordDialog.DoModal() != IDOK) {
         return;
     }

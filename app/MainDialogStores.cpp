@@ -4,11 +4,14 @@
 // and then), saving now, and "reset Liste ".
 #include "app/MainDialog.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 #include "app/LinkListModel.h"
 #include "app/MainDialogIds.h"
 #include "app/PasswordKeeper.h"
+#include "app/SaveMessages.h"
 #include "app/UiText.h"
 #include "model/Journal.h"
 
@@ -22,6 +25,8 @@ constexpr std::size_t kLinksPerSlice = 20000;
 // More links than this appended at once, and more than the list had: not worth a journal
 // record each, links.dat is written whole instead.
 constexpr std::size_t kJournalAppendLimit = 10000;
+// How long the status line says that the stores are saved again.
+constexpr int kSavedAgainShownMs = 15000;
 }  // namespace
 
 void CMainDialog::RouteStoreCommands() {
@@ -39,6 +44,9 @@ bool CMainDialog::LoadStores() {
     const bool passwordInFile =
         (settings.m_eState == CLoadResult::kOk || settings.m_eState == CLoadResult::kDamaged) &&
         settings.m_bPasswordInFile;
+    // A damaged one was moved aside with the password in it: it comes out of that file once
+    // the password store holds it (OnFilePasswordStored).
+    m_strPasswordAside = passwordInFile ? settings.m_strDamagedPath : std::string();
     m_passwordKeeper->SettingsLoaded(passwordInFile);
     if (passwordInFile) {
         m_saver->SettingsChanged();
@@ -56,9 +64,11 @@ bool CMainDialog::LoadStores() {
                           journal.m_eState == CJournalFile::CLoad::kReplayed ||
                           journal.m_eState == CJournalFile::CLoad::kDamaged;
     if (listRead) {
+        m_listModel->BeforeLinksGo();
         m_links = std::move(loaded);
         ++m_iListGeneration;
         m_listModel->RowsLoaded();
+        ShowCounts();
     }
     m_saver->Start(std::make_unique<CFileSaveTarget>(linksPath, journalPath, journal.m_start),
                    journal.m_start, links.m_identity.m_nSize);
@@ -156,6 +166,11 @@ void CMainDialog::ReportLoad(const CLoadResult& settings, const CLoadResult& lin
             return;
         }
         part += AsideText(aside, asideError);
+        if (!isLinks && r.m_bPasswordInFile && !aside.empty()) {
+            part += KX_TR(
+                "\nSobald der Schlüsselbund das Passwort daraus aufgenommen hat, wird es aus der "
+                "beiseitegelegten Datei entfernt.");
+        }
         if (!report.Empty()) {
             report += CText::Value("\n\n");
         }
@@ -245,28 +260,72 @@ void CMainDialog::JournalChanged(const CLink& link) {
     });
 }
 
-CSaveResult CMainDialog::FlushStores() {
+CSaveResult CMainDialog::FlushStores(CSaveScheduler::CFlushReport* report) {
     // Both files whole at the end, even when nothing changed since the last save; the
     // journal goes.
-    return m_saver->FlushNow();
+    return m_saver->FlushNow(report);
 }
 
 bool CMainDialog::SaveStores() {
-    const CSaveResult result = FlushStores();
+    CSaveScheduler::CFlushReport report;
+    const CSaveResult result = FlushStores(&report);
     if (!result.m_bOk) {
-        MessageBox(UiText::SaveFailure(result), KX_TR("Error"), MB_OK | MB_ICONERROR);
+        MessageBox(SaveMessages::EndReport(report), KX_TR("Error"), MB_OK | MB_ICONERROR);
     }
     return result.m_bOk;
 }
 
 void CMainDialog::OnBackgroundSaveFailed(const CSaveResult& failure) {
-    if (m_bSaveFailureShown || m_eLife != ELife::kRunning) {
+    if (m_eLife != ELife::kRunning) {
         return;
     }
-    m_bSaveFailureShown = true;
-    MessageBox(
-        UiText::SaveFailure(failure) + KX_TR(" Beim nächsten Speichern wird es erneut versucht."),
-        KX_TR("Error"), MB_OK | MB_ICONERROR);
+    // The status line follows every file that fails; the box comes once per run of
+    // failures, however often the save is tried meanwhile.
+    m_statusLine.m_saveNotice = SaveMessages::RetryingStatus(m_saver->Failing());
+    ++m_saveTrouble.m_uNotice;
+    ShowStatusLine();
+    if (m_saveTrouble.m_bBoxShown || m_saveTrouble.m_bBoxOpen) {
+        return;
+    }
+    m_saveTrouble.m_bBoxShown = true;
+    m_saveTrouble.m_bBoxOpen = true;
+    MessageBox(SaveMessages::FailureBox(failure, m_saver->RetryGap()), KX_TR("Error"),
+               MB_OK | MB_ICONERROR);
+    m_saveTrouble.m_bBoxOpen = false;
+}
+
+void CMainDialog::OnSavedAgain(bool settings, bool list) {
+    m_saveTrouble.m_bBoxShown = false;
+    if (m_eLife != ELife::kRunning) {
+        return;
+    }
+    m_statusLine.m_saveNotice = SaveMessages::SavedAgainStatus(settings, list);
+    const unsigned notice = ++m_saveTrouble.m_uNotice;
+    ShowStatusLine();
+    // Good news need not stay: after a while the status line shows the state alone.
+    QTimer::singleShot(kSavedAgainShownMs, this, [this, notice] {
+        if (m_saveTrouble.m_uNotice != notice) return;
+        m_statusLine.m_saveNotice = CText();
+        ShowStatusLine();
+    });
+}
+
+void CMainDialog::OnFilePasswordStored() {
+    if (m_strPasswordAside.empty()) {
+        return;
+    }
+    const std::string aside = std::move(m_strPasswordAside);
+    m_strPasswordAside.clear();
+    bool blanked = false;
+    const CSaveResult r = BlankPasswordField(aside, blanked);
+    if (!r.m_bOk && !blanked) {
+        MessageBox(KX_TR("Das Passwort konnte nicht aus der beiseitegelegten Datei „%1“ entfernt "
+                         "werden (%2).\nEs ist im Schlüsselbund gespeichert; die Datei ist nur für "
+                         "Sie lesbar. Löschen Sie sie, sobald Sie sie nicht mehr brauchen.")
+                       .Arg(UiText::PathText(aside))
+                       .Arg(SystemText(r.m_strError)),
+                   KX_TR("Error"), MB_OK | MB_ICONERROR);
+    }
 }
 
 void CMainDialog::ResetList() {
@@ -274,9 +333,12 @@ void CMainDialog::ResetList() {
                    KX_TR("Info"), MB_YESNO) != IDYES) {
         return;
     }
+    // The filter's threads read the links: they stop before any link goes.
+    m_listModel->BeforeLinksGo();
     m_links.clear();
     ++m_iListGeneration;
     m_listModel->AllRowsRemoved();
+    ShowCounts();
     // The batch positions pointed into the old list.
     m_connection.ResetBatch(0);
     if (Journaling()) {

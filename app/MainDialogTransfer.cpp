@@ -69,7 +69,9 @@ CText StoreRefusalText(const CStoreCommand& c) {
 // An import on its worker thread: reads the whole file, takes its URL lines and makes their
 // links. The UI thread reads the progress and, once `finished`, the result.
 struct CImportJob {
-    int fd = -1;
+    int fd = -1;  // -1: the bytes are given (a drop, a paste)
+    std::string given;
+    std::size_t others = 0;  // lines that were neither URLs nor empty
     std::size_t expectedBytes = 0;
     CNewLinkOptions options;
     std::atomic<int> permille{0};
@@ -79,8 +81,8 @@ struct CImportJob {
     CLinkArray links;
 
     void Run() {
-        std::string bytes;
-        if (Read(bytes)) MakeLinks(bytes);
+        std::string bytes = std::move(given);
+        if (fd < 0 || Read(bytes)) MakeLinks(bytes);
         finished = true;
     }
 
@@ -109,7 +111,7 @@ struct CImportJob {
     }
 
     void MakeLinks(std::string& bytes) {
-        std::vector<std::string> urls = UrlsOfLinkFile(bytes);
+        std::vector<std::string> urls = UrlsOfLinkFile(bytes, &others);
         std::string().swap(bytes);
         links.reserve(urls.size());
         for (std::size_t i = 0; i < urls.size(); ++i) {
@@ -239,6 +241,45 @@ void CMainDialog::OnImportLinkFile() {
     if (!chosen.m_bAccepted || IsEnding()) {
         return;
     }
+    ImportLinkFile(chosen);
+}
+
+namespace {
+
+// Runs the job on a worker while the window shows its progress; false when the window ended
+// meanwhile (the job was cancelled).
+template <typename IsEnding>
+bool RunImportJob(QWidget* owner, CImportJob& job, IsEnding isEnding) {
+    std::thread worker([&job] { job.Run(); });
+    CProgressRunner runner(owner, Translation::Text(KX_TR("Importieren")),
+                           Translation::Text(KX_TR("Die Links werden eingelesen …")));
+    const bool finished = runner.Run(
+        [&job](double& fraction) {
+            fraction = job.permille / 1000.0;
+            return job.finished ? CProgressRunner::EStep::kDone : CProgressRunner::EStep::kWait;
+        },
+        isEnding);
+    if (!finished) {
+        job.cancelled = true;
+    }
+    worker.join();
+    return finished && !isEnding();
+}
+
+}  // namespace
+
+bool CMainDialog::MakeLinksOf(std::string bytes, const CNewLinkOptions& options, CLinkArray& links,
+                              std::size_t& others) {
+    CImportJob job;
+    job.given = std::move(bytes);
+    job.options = options;
+    if (!RunImportJob(this, job, [this] { return IsEnding(); })) return false;
+    links = std::move(job.links);
+    others = job.others;
+    return true;
+}
+
+void CMainDialog::ImportLinkFile(const CFileDialogResult& chosen) {
     CImportJob job;
     job.fd = ::open(chosen.m_strNativePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (job.fd < 0) {
@@ -267,21 +308,7 @@ void CMainDialog::OnImportLinkFile() {
     if (IsEnding()) {
         return;  // the window ended while the question was open
     }
-
-    std::thread worker([&job] { job.Run(); });
-    CProgressRunner runner(this, Translation::Text(KX_TR("Importieren")),
-                           Translation::Text(KX_TR("Die Links werden eingelesen …")));
-    const bool finished = runner.Run(
-        [&job](double& fraction) {
-            fraction = job.permille / 1000.0;
-            return job.finished ? CProgressRunner::EStep::kDone : CProgressRunner::EStep::kWait;
-        },
-        [this] { return IsEnding(); });
-    if (!finished) {
-        job.cancelled = true;
-    }
-    worker.join();
-    if (!finished || IsEnding()) {
+    if (!RunImportJob(this, job, [this] { return IsEnding(); })) {
         return;
     }
     if (job.error != 0) {

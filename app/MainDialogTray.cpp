@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/LinkListModel.h"
 #include "app/MainDialog.h"
 #include "app/MainDialogIds.h"
 #include "app/TrayIcon.h"
@@ -73,7 +74,9 @@ void CMainDialog::OnTrayIconCheck() {
 void CMainDialog::ShowTrayIcon() {
     if (m_tray == nullptr) {
         m_tray = std::make_unique<CTrayIcon>(
-            m_hIcon, [this] { return CTrayIcon::Count(m_links); }, this);
+            m_hIcon,
+            // The icon may come before the list's model, while the window is being built.
+            [this] { return m_listModel ? m_listModel->Counts() : CLinkCounts(); }, this);
         connect(m_tray.get(), &CTrayIcon::ShowWindowRequested, this, [this] { BringToFront(); });
         connect(m_tray.get(), &CTrayIcon::ClipboardLinkRequested, this,
                 [this] { OnClipboardLinkFromTray(); });

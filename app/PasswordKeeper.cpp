@@ -4,15 +4,27 @@
 #include <QPointer>
 
 #include "model/Data.h"
+#include "model/Wipe.h"
 
 CPasswordKeeper::CPasswordKeeper(IPasswordStore& store, CData& data, QObject* parent)
     : QObject(parent), m_store(store), m_data(data) {}
+
+CPasswordKeeper::~CPasswordKeeper() {
+    WipeString(m_handed.m_strPassword);
+}
+
+void CPasswordKeeper::SetHanded(bool known, const CPasswordKey& key, const std::string& password) {
+    m_handed.m_bKnown = known;
+    m_handed.m_key = key;
+    ReplaceSecret(m_handed.m_strPassword, password);
+}
 
 void CPasswordKeeper::SettingsLoaded(bool passwordInFile) {
     if (passwordInFile) {
         // An old data.ini held it in clear: it moves to the store now and leaves the file
         // with the next save (which writes field 2 empty whatever the store answers).
         EndRead();
+        m_bFileUnstored = true;
         StoreIfChanged();
         return;
     }
@@ -32,9 +44,9 @@ void CPasswordKeeper::StartRead(const CPasswordKey& key) {
         // No read starts while the record holds a password, and the user's own entry ends
         // the read: the record's password is still the empty one here.
         if (found) {
-            self->m_data.m_strPassword = password;
+            ReplaceSecret(self->m_data.m_strPassword, password);
         }
-        self->m_handed = CHanded{true, self->m_read.m_key, found ? password : std::string()};
+        self->SetHanded(true, self->m_read.m_key, found ? password : std::string());
         self->EndRead();
     });
 }
@@ -56,11 +68,19 @@ void CPasswordKeeper::StoreIfChanged() {
     if (m_handed.m_bKnown && m_handed.m_key == key && m_handed.m_strPassword == password) {
         return;
     }
-    m_handed = CHanded{true, key, password};
+    SetHanded(true, key, password);
     const bool removing = password.empty();
+    const bool fromFile = m_bFileUnstored && !removing;
     QPointer<CPasswordKeeper> self(this);
-    m_store.StorePassword(key, password, [self, removing](bool ok, const CText& error) {
-        if (self == nullptr || ok || self->m_bFailureTold) {
+    m_store.StorePassword(key, password, [self, removing, fromFile](bool ok, const CText& error) {
+        if (self == nullptr) {
+            return;
+        }
+        if (ok && fromFile && self->m_bFileUnstored) {
+            self->m_bFileUnstored = false;
+            emit self->FilePasswordStored();
+        }
+        if (ok || self->m_bFailureTold) {
             return;
         }
         self->m_bFailureTold = true;
@@ -69,6 +89,8 @@ void CPasswordKeeper::StoreIfChanged() {
 }
 
 void CPasswordKeeper::PasswordSetByUser() {
+    // The user's password takes the place of the file's, which the store never gets now.
+    m_bFileUnstored = false;
     EndRead();
 }
 

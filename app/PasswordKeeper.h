@@ -19,6 +19,8 @@ public:
     // `store` outlives the keeper; `data` is the window's record, which the keeper writes the
     // password into when a read answers.
     CPasswordKeeper(IPasswordStore& store, CData& data, QObject* parent = nullptr);
+    // The copy of the password the keeper holds is overwritten.
+    ~CPasswordKeeper() override;
 
     // data.ini has been read (or was not there). A password from its field 2 moves into the
     // store; otherwise the store is asked for the password of the record's key.
@@ -48,6 +50,9 @@ signals:
     // The store refused a password or has none: told once per run, with the store's reason.
     // `removing`: it was to remove a saved password.
     void StoreFailed(const CText& reason, bool removing);
+    // The password that data.ini held in clear is in the store now: a copy of that file
+    // kept aside may lose it.
+    void FilePasswordStored();
 
 private:
     void StartRead(const CPasswordKey& key);
@@ -68,10 +73,15 @@ private:
         CPasswordKey m_key;
         std::string m_strPassword;
     };
+    // m_handed becomes `handed`; the password it held is overwritten.
+    void SetHanded(bool known, const CPasswordKey& key, const std::string& password);
 
     IPasswordStore& m_store;
     CData& m_data;
     CRead m_read;
     CHanded m_handed;
     bool m_bFailureTold = false;
+    // The record's password is the one data.ini held in clear, and the store has not yet
+    // taken it.
+    bool m_bFileUnstored = false;
 };

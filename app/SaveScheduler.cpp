@@ -63,6 +63,9 @@ void CSaveScheduler::Start(std::unique_ptr<ISaveTarget> target, const CJournalFi
 void CSaveScheduler::SettingsChanged() {
     if (m_bOff) return;
     m_bSettingsDirty = true;
+    if (m_tSettingsSince < 0) m_tSettingsSince = Now();
+    // A change of the user's is worth a try even while a failure is waited out.
+    m_tNoSettingsBefore = -1;
     Schedule();
 }
 
@@ -115,16 +118,40 @@ int CSaveScheduler::DelayBeforeSave(qint64 now, qint64 lastStart, int firstDelay
     return untilGap > minGapMs ? minGapMs : static_cast<int>(untilGap);
 }
 
+bool CSaveScheduler::SettingsDue() const {
+    return m_bSettingsDirty && (m_tNoSettingsBefore < 0 || Now() >= m_tNoSettingsBefore);
+}
+
 void CSaveScheduler::Schedule() {
-    if (m_target == nullptr || m_timer.isActive()) {
+    if (m_target == nullptr) {
         return;
     }
     const bool due =
-        m_bSettingsDirty || !m_links.m_pending.empty() || (m_eFold == EFold::kIdle && FoldDue());
-    if (!due) {
+        SettingsDue() || !m_links.m_pending.empty() || (m_eFold == EFold::kIdle && FoldDue());
+    if (due) {
+        // A save is on its way already, unless the timer only waits out a failure.
+        if (m_timer.isActive() && !m_bWaitingOut) {
+            return;
+        }
+        m_bWaitingOut = false;
+        m_timer.start(DelayBeforeSave(Now(), m_iLastSaveStart, m_iFirstDelayMs, m_iMinGapMs));
         return;
     }
-    m_timer.start(DelayBeforeSave(Now(), m_iLastSaveStart, m_iFirstDelayMs, m_iMinGapMs));
+    if (m_timer.isActive()) {
+        return;
+    }
+    // Waiting out a failure: back when the wait is over, with or without a change meanwhile,
+    // so that the stores are saved again as soon as the disk takes them.
+    qint64 until = -1;
+    auto waitFor = [&](qint64 at) {
+        if (at >= 0 && (until < 0 || at < until)) until = at;
+    };
+    if (m_bSettingsDirty) waitFor(m_tNoSettingsBefore);
+    if (m_eFold == EFold::kIdle && m_links.m_bFullSaveNeeded) waitFor(m_tNoFoldBefore);
+    if (until >= 0) {
+        m_bWaitingOut = true;
+        m_timer.start(static_cast<int>(std::max<qint64>(until - Now(), 1)));
+    }
 }
 
 bool CSaveScheduler::FoldDue() const {
@@ -137,15 +164,17 @@ bool CSaveScheduler::FoldDue() const {
 void CSaveScheduler::Tick() {
     if (m_target == nullptr) return;
     const CUiTime time(m_figures.m_dUiSeconds);
+    m_bWaitingOut = false;
     m_iLastSaveStart = Now();
-    if (m_bSettingsDirty) {
+    if (SettingsDue()) {
         m_bSettingsDirty = false;
         CSaveFile file;
         if (m_sources.m_settings(file)) {
-            CJob job = CJob::Of(CJob::kSettings);
+            CJob job = CJob::Of(CJob::kSettings, m_tSettingsSince);
             job.m_file = std::move(file);
             Hand(std::move(job));
         }
+        m_tSettingsSince = -1;
     }
     if (!m_links.m_pending.empty()) {
         m_links.m_nJournalBytes += m_links.m_pending.size();
@@ -153,9 +182,8 @@ void CSaveScheduler::Tick() {
     }
     if (m_eFold == EFold::kIdle && FoldDue()) {
         StartFold();
-    } else if (m_tNoFoldBefore >= 0 && m_links.m_bFullSaveNeeded && m_eFold == EFold::kIdle) {
-        // Waiting out a failure: come back when the wait is over.
-        m_timer.start(static_cast<int>(std::max<qint64>(m_tNoFoldBefore - Now(), 1)));
+    } else {
+        Schedule();  // a failure waited out: come back when the wait is over
     }
 }
 
@@ -201,7 +229,7 @@ void CSaveScheduler::ContinueFold(unsigned generation) {
             return;
         case EStep::kTooLong:
             m_eFold = EFold::kIdle;
-            m_tNoFoldBefore = Now() + kRetryGapMs;
+            m_tNoFoldBefore = Now() + m_iRetryGapMs;
             m_foldPieces.clear();
             return;
     }
@@ -229,16 +257,29 @@ void CSaveScheduler::Absorb(const CDone& done) {
     --m_nJobsOut;
     switch (done.m_eKind) {
         case CJob::kSettings:
-            // Tried again with the next change, or at the end.
-            if (!done.m_result.m_bOk) m_bSettingsDirty = true;
+            if (!done.m_result.m_bOk) {
+                // Tried again after the wait, at the next change, or at the end.
+                m_bSettingsDirty = true;
+                m_tNoSettingsBefore = Now() + m_iRetryGapMs;
+                if (done.m_tOldest >= 0 &&
+                    (m_tSettingsSince < 0 || done.m_tOldest < m_tSettingsSince)) {
+                    m_tSettingsSince = done.m_tOldest;
+                }
+                NoteFailure(EStore::kSettings, done.m_result, true);
+            } else {
+                NoteWritten(EStore::kSettings);
+            }
             break;
         case CJob::kRecords:
             if (!done.m_result.m_bOk) {
                 // The journal's end is unknown now: only a full save holds these.
                 m_links.m_bFullSaveNeeded = true;
                 if (m_links.m_tUncoveredSince < 0) m_links.m_tUncoveredSince = done.m_tOldest;
+                NoteFailure(EStore::kList, done.m_result, true);
             } else if (done.m_bWritten) {
                 NoteWait(done.m_tOldest);
+                // The journal took them; links.dat, if it failed, still does.
+                NoteWritten(EStore::kList, done.m_result.m_strPath);
             } else if (m_links.m_tUncoveredSince < 0 ||
                        done.m_tOldest < m_links.m_tUncoveredSince) {
                 m_links.m_tUncoveredSince = done.m_tOldest;  // a full save will hold them
@@ -256,30 +297,52 @@ void CSaveScheduler::Absorb(const CDone& done) {
                     NoteWait(m_links.m_tUncoveredSince);
                     m_links.m_tUncoveredSince = -1;
                 }
+                // links.dat and the journal after it are as they should be.
+                NoteWritten(EStore::kList);
             } else {
                 m_links.m_bFullSaveNeeded = true;
-                m_tNoFoldBefore = Now() + kRetryGapMs;
+                m_tNoFoldBefore = Now() + m_iRetryGapMs;
+                NoteFailure(EStore::kList, done.m_result, true);
             }
             break;
         case CJob::kBreak:
         case CJob::kBeginFold:
-            return;
+            break;
     }
-    Report(done.m_result);
 }
 
-void CSaveScheduler::Report(const CSaveResult& result) {
-    if (result.m_bOk) {
-        m_reported.clear();
-    } else if (std::none_of(m_reported.begin(), m_reported.end(), [&](const CSaveResult& r) {
-                   return r.m_strPath == result.m_strPath && r.m_strError == result.m_strError;
-               })) {
-        // The same failure again (the disk is still full) is not news: one message box, not
-        // one per change, stacking up while the first is still open.
-        m_reported.push_back(result);
-        emit SaveFailed(result);
+QDateTime CSaveScheduler::WallTime(qint64 at) const {
+    return QDateTime::currentDateTime().addMSecs(at - Now());
+}
+
+void CSaveScheduler::NoteFailure(EStore store, const CSaveResult& result, bool tell) {
+    (store == EStore::kSettings ? m_bSettingsFailed : m_bListFailed) = true;
+    for (CFailing& f : m_failing) {
+        if (f.m_result.m_strPath == result.m_strPath) {
+            // The same file again (the disk is still full) is no news, whatever the reason
+            // now: one message box, not one per try, stacking up while the first is open.
+            f.m_result = result;
+            return;
+        }
     }
-    emit SaveFinished(result.m_bOk);
+    m_failing.push_back(CFailing{store, result, QDateTime::currentDateTime()});
+    if (tell) emit SaveFailed(result);
+}
+
+void CSaveScheduler::NoteWritten(EStore store, const std::string& path) {
+    if (m_failing.empty()) return;
+    m_failing.erase(std::remove_if(m_failing.begin(), m_failing.end(),
+                                   [&](const CFailing& f) {
+                                       return f.m_eStore == store &&
+                                              (path.empty() || f.m_result.m_strPath == path);
+                                   }),
+                    m_failing.end());
+    if (!m_failing.empty()) return;
+    const bool settings = m_bSettingsFailed;
+    const bool list = m_bListFailed;
+    m_bSettingsFailed = false;
+    m_bListFailed = false;
+    emit SavedAgain(settings, list);
 }
 
 void CSaveScheduler::TakeFinished() {
@@ -301,7 +364,7 @@ void CSaveScheduler::WaitIdle() {
     for (const CDone& d : done) Absorb(d);
 }
 
-CSaveResult CSaveScheduler::FlushNow() {
+CSaveResult CSaveScheduler::FlushNow(CFlushReport* report) {
     m_timer.stop();
     // A full save half serialised: dropped, the whole list is written below at once.
     if (m_eFold == EFold::kBuilding) {
@@ -310,21 +373,32 @@ CSaveResult CSaveScheduler::FlushNow() {
         ++m_iFoldGeneration;
     }
     WaitIdle();
+    CFlushReport local;
+    CFlushReport& out = report != nullptr ? *report : local;
+    out = CFlushReport{};
     if (m_target == nullptr) {
         return CSaveResult{};
     }
     // The save thread is idle: everything below runs here, in order.
     m_iLastSaveStart = Now();
-    CSaveResult first;
-    auto note = [&](const CSaveResult& r) {
-        if (!r.m_bOk && first.m_bOk) first = r;
+    auto failed = [&](EStore store, const CSaveResult& r) {
+        out.m_failures.push_back(r);
+        NoteFailure(store, r, false);
     };
+    const qint64 settingsSince = m_bSettingsDirty ? m_tSettingsSince : -1;
     m_bSettingsDirty = false;
     CSaveFile settings;
     if (m_sources.m_settings(settings)) {
         const CSaveResult r = m_target->WriteSettings(settings);
         m_bSettingsDirty = !r.m_bOk;
-        note(r);
+        if (r.m_bOk) {
+            m_tSettingsSince = -1;
+            NoteWritten(EStore::kSettings);
+        } else {
+            failed(EStore::kSettings, r);
+            m_tNoSettingsBefore = Now() + m_iRetryGapMs;
+            if (settingsSince >= 0) out.m_settingsLostSince = WallTime(settingsSince);
+        }
     }
     std::vector<std::string> pieces;
     EStep step;
@@ -333,28 +407,43 @@ CSaveResult CSaveScheduler::FlushNow() {
     bool linksWritten = false;
     if (step == EStep::kWhole) {
         const CJournalFile::CFold fold = m_target->Fold(pieces, true);
-        note(fold.m_result);
         if (fold.m_result.m_bOk) {
             linksWritten = true;
             m_links = CLinksBacklog{};
             m_links.m_nLinksBytes = fold.m_nLinksBytes;
             ++m_figures.m_nFullSaves;
+            NoteWritten(EStore::kList);
+        } else {
+            failed(EStore::kList, fold.m_result);
         }
     }
-    if (!linksWritten && !m_links.m_pending.empty()) {
+    if (!linksWritten) {
         // links.dat stays as it was: the journal keeps the changes, if it can.
-        bool written = false;
-        const CSaveResult r = m_target->AppendRecords(m_links.m_pending, written);
-        note(r);
-        if (r.m_bOk && written) {
-            m_links.m_nJournalBytes += m_links.m_pending.size();
-            m_links.m_pending.clear();
-            m_links.m_tPendingSince = -1;
+        qint64 lostSince = m_links.m_tUncoveredSince;
+        if (!m_links.m_pending.empty()) {
+            bool written = false;
+            const CSaveResult r = m_target->AppendRecords(m_links.m_pending, written);
+            if (!r.m_bOk) failed(EStore::kList, r);
+            if (r.m_bOk && written) {
+                m_links.m_nJournalBytes += m_links.m_pending.size();
+                m_links.m_pending.clear();
+                m_links.m_tPendingSince = -1;
+            } else if (lostSince < 0 || m_links.m_tPendingSince < lostSince) {
+                lostSince = m_links.m_tPendingSince;
+            }
         }
         m_links.m_bFullSaveNeeded = true;
+        m_tNoFoldBefore = Now() + m_iRetryGapMs;
+        if (lostSince >= 0) {
+            out.m_listLostSince = WallTime(lostSince);
+        } else {
+            out.m_bListInJournal = m_links.m_nJournalBytes > 0;
+        }
     }
-    if (first.m_bOk) m_reported.clear();
-    return first;
+    // A window that stays open after all (its user would not lose the changes) tries again
+    // after the wait; one that ends goes before that.
+    Schedule();
+    return out.m_failures.empty() ? CSaveResult{} : out.m_failures.front();
 }
 
 CSaveScheduler::CDone CSaveScheduler::Run(CJob& job) {

@@ -5,6 +5,7 @@
 // of links.dat (or cannot hold a change), and at every exit.
 #pragma once
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -52,8 +53,30 @@ public:
     static constexpr int kMinGapMs = 1000;
     // links.dat is written whole when the journal is as long as it, but not below this.
     static constexpr std::uint64_t kFoldFloorBytes = 4u << 20;
-    // After a full save failed, the next one waits this long (each would fail the same way).
+    // After a save failed, the next try of the same store waits this long (each would fail
+    // the same way: a full disk, a folder gone).
     static constexpr int kRetryGapMs = 10000;
+
+    // The two stores as the user knows them: the settings (data.ini) and the list (links.dat
+    // with its journal).
+    enum class EStore { kSettings, kList };
+    // A file that could not be written, from its first failure until it is written again.
+    struct CFailing {
+        EStore m_eStore = EStore::kList;
+        CSaveResult m_result;  // the latest failure: the file and the system's reason
+        QDateTime m_since;     // the first failure
+    };
+    // What the end of the program could not save (FlushNow).
+    struct CFlushReport {
+        std::vector<CSaveResult> m_failures;  // every file that could not be written, in order
+        // Changes that no file holds and that are lost with the program, from when on.
+        QDateTime m_settingsLostSince;  // invalid: none
+        QDateTime m_listLostSince;      // invalid: none
+        // links.dat could not be written, but its journal holds every change of the list:
+        // the next start applies it.
+        bool m_bListInJournal = false;
+        bool Ok() const { return m_failures.empty(); }
+    };
 
     explicit CSaveScheduler(CSources sources, QObject* parent = nullptr);
     // Lets the work handed over finish; starts none. Call FlushNow first to save what is left.
@@ -68,6 +91,9 @@ public:
     // Off: changes are not saved at all (FlushNow still writes), for measuring what saving
     // costs.
     void SetSavingOff(bool off) { m_bOff = off; }
+    // The wait after a failure (kRetryGapMs), shorter for tests.
+    void SetRetryGap(int ms) { m_iRetryGapMs = ms < 1 ? 1 : ms; }
+    int RetryGap() const { return m_iRetryGapMs; }
 
     // After the stores were read: where they go, what the disk holds of the list
     // (model/JournalFile.h), and how long links.dat is. Nothing is saved before.
@@ -85,12 +111,15 @@ public:
 
     // For the end of the program: waits for the work handed over, then writes data.ini and
     // links.dat whole on this thread and removes the journal. Returns the first failure
-    // (which file, the system's reason); reports it only here, not through SaveFailed. When
-    // links.dat could not be written, the changes still go into the journal if they can.
-    CSaveResult FlushNow();
+    // (which file, the system's reason), and in `report` every one and what is lost with
+    // them; reports them only here, not through SaveFailed. When links.dat could not be
+    // written, the changes still go into the journal if they can.
+    CSaveResult FlushNow(CFlushReport* report = nullptr);
 
     // True while a change has not yet reached the disk.
     bool IsUnsaved() const;
+    // The files that cannot be written now, each until it is written again.
+    const std::vector<CFailing>& Failing() const { return m_failing; }
 
     CFigures Figures() const { return m_figures; }
 
@@ -99,12 +128,14 @@ public:
     static int DelayBeforeSave(qint64 now, qint64 lastStart, int firstDelayMs, int minGapMs);
 
 signals:
-    // A save in the background failed; on the UI thread, once per failure: a later save
-    // that fails on the same file for the same reason is reported again only after a save
-    // succeeded in between. What it held stays unsaved and goes with a later save.
+    // A file of the background saving could not be written, and was written since it last
+    // failed (or never failed): on the UI thread, once per file until it is written again,
+    // however often it is tried meanwhile. What it held stays unsaved; it is tried again
+    // after RetryGap(), or at the next change of the settings.
     void SaveFailed(const CSaveResult& failure);
-    // A piece of background saving ended (ok or not).
-    void SaveFinished(bool ok);
+    // Every file that failed has been written since: the stores hold everything again.
+    // `settings` and `list` tell which of the two had failed.
+    void SavedAgain(bool settings, bool list);
 
 private:
     // Work for the save thread, done in the order handed over.
@@ -148,12 +179,19 @@ private:
     void StartFold();
     void ContinueFold(unsigned generation);
     bool FoldDue() const;
+    // data.ini is to be written and no failure is being waited out.
+    bool SettingsDue() const;
     void Hand(CJob job);
     // The journal records gathered so far, to the save thread.
     void HandPendingRecords();
     void TakeFinished();
     void Absorb(const CDone& done);
-    void Report(const CSaveResult& result);
+    // A file of `store` failed: noted, and told when it is news.
+    void NoteFailure(EStore store, const CSaveResult& result, bool tell);
+    // Files were written: those of `store` (only the one at `path` when it is not empty) no
+    // longer fail. Tells when none fails any more.
+    void NoteWritten(EStore store, const std::string& path = {});
+    QDateTime WallTime(qint64 at) const;
     void WaitIdle();
     void WorkerLoop();
     CDone Run(CJob& job);
@@ -169,17 +207,23 @@ private:
 
     // UI thread only.
     QTimer m_timer;
+    bool m_bWaitingOut = false;  // the timer only waits for the end of a failure's wait
     QElapsedTimer m_clock;
     qint64 m_iLastSaveStart = -1;
     bool m_bSettingsDirty = false;
+    qint64 m_tSettingsSince = -1;     // the oldest change of the settings not on disk
+    qint64 m_tNoSettingsBefore = -1;  // after a failure: the next try not before this
+    int m_iRetryGapMs = kRetryGapMs;
     CLinksBacklog m_links;
     EFold m_eFold = EFold::kIdle;
     unsigned m_iFoldGeneration = 0;  // tells a stale slice call from the current
     qint64 m_tFoldBegan = -1;
     qint64 m_tNoFoldBefore = -1;
     std::vector<std::string> m_foldPieces;
-    std::size_t m_nJobsOut = 0;           // handed over, result not yet taken
-    std::vector<CSaveResult> m_reported;  // the failures told of since the last success
+    std::size_t m_nJobsOut = 0;       // handed over, result not yet taken
+    std::vector<CFailing> m_failing;  // the files that failed and were not written since
+    bool m_bSettingsFailed = false;   // since the stores were last all written: which failed
+    bool m_bListFailed = false;
     CFigures m_figures;
 
     // Shared with the worker, under m_mutex.

@@ -121,6 +121,11 @@ void CStatusLine::Take(const CActivityReport& report, const std::string& timeOfD
 }
 
 CText CStatusLine::Line() const {
+    if (m_saveNotice.Empty()) return StateLine();
+    return StateLine() + CText::Value(" \x96 ") + m_saveNotice;
+}
+
+CText CStatusLine::StateLine() const {
     if (m_bWaitingForKeyring) return KX_TR("Warte auf den Schlüsselbund …");
     if (m_reconnect) {
         return *m_reconnect > 0 ? KX_TR("Verbindung verloren – neuer Versuch in %1 s")

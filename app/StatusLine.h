@@ -1,7 +1,8 @@
 // What the main window's status line shows, as one record, and the line's text made from it
-// in one place: whether a connection stands, a wait for the keyring, and the connection's
+// in one place: whether a connection stands, a wait for the keyring, the connection's
 // latest word on its work (a batch under way and how far it is, how the last one ended, a
-// command waiting for its answer, a request that got none).
+// command waiting for its answer, a request that got none), and the background save's word
+// on files it cannot write.
 #pragma once
 
 #include <optional>
@@ -23,6 +24,9 @@ struct CStatusLine {
     std::optional<CActivityReport> m_activity;
     // The time of day ("14:03:12") at which the reported work ended.
     std::string m_strEndedAt;
+    // The background save's word while files cannot be written, or just after they are
+    // again (SaveMessages); empty: none. It stands after everything else.
+    CText m_saveNotice;
 
     // The connection stands, ended or is in proxy mode: a report on the work of the one
     // before goes.
@@ -31,8 +35,12 @@ struct CStatusLine {
     // only that wait, so the outcome of a batch before it stays.
     void Take(const CActivityReport& report, const std::string& timeOfDay);
     // The line's text: the keyring's wait first, then the attempts to connect again, then the
-    // report, then the connection. In parts, for the window to show in the user's language.
+    // report, then the connection; the save's word after it. In parts, for the window to show
+    // in the user's language.
     CText Line() const;
     // The same in German, as the program's bytes (Windows-1252).
     std::string Text() const;
+
+private:
+    CText StateLine() const;
 };

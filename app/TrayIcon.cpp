@@ -6,30 +6,7 @@
 
 #include "platform/Translation.h"
 
-CTrayIcon::CCounts CTrayIcon::Count(const CLinkArray& links) {
-    CCounts counts;
-    std::string url;
-    for (const auto& link : links) {
-        switch (link->GetURL(url)) {
-            case 1:
-                ++counts.m_nRunning;
-                break;
-            case 2:
-                ++counts.m_nFinished;
-                break;
-            case 3:
-                ++counts.m_nFailed;
-                break;
-            default:
-                // "reget": the server runs it again.
-                if (link->m_strStatus == "reget") ++counts.m_nRunning;
-                break;
-        }
-    }
-    return counts;
-}
-
-CTrayIcon::CTrayIcon(const QIcon& icon, std::function<CCounts()> counts, QWidget* window)
+CTrayIcon::CTrayIcon(const QIcon& icon, std::function<CLinkCounts()> counts, QWidget* window)
     : m_counts(std::move(counts)), m_menu(window), m_icon(icon) {
     // The counts are lines to read, not commands.
     m_pRunning = m_menu.addAction(QString());
@@ -79,9 +56,10 @@ void CTrayIcon::Hide() {
 }
 
 void CTrayIcon::RefreshCounts() {
-    const CCounts c = m_counts ? m_counts() : CCounts();
+    const CLinkCounts c = m_counts ? m_counts() : CLinkCounts();
     // Qt's own %1 takes the count: a QString form of the marked text's placeholder.
-    m_pRunning->setText(Translation::Text(KX_TR("Laufend: %1")).arg(c.m_nRunning));
-    m_pFinished->setText(Translation::Text(KX_TR("Fertig: %1")).arg(c.m_nFinished));
-    m_pFailed->setText(Translation::Text(KX_TR("Fehlgeschlagen: %1")).arg(c.m_nFailed));
+    m_pRunning->setText(Translation::Text(KX_TR("Laufend: %1")).arg(c.Of(ELinkClass::kRunning)));
+    m_pFinished->setText(Translation::Text(KX_TR("Fertig: %1")).arg(c.Of(ELinkClass::kFinished)));
+    m_pFailed->setText(
+        Translation::Text(KX_TR("Fehlgeschlagen: %1")).arg(c.Of(ELinkClass::kFailed)));
 }

@@ -1,5 +1,5 @@
 // The client's icon in the desktop's notification area ("Symbol im Infobereich"). Its menu
-// shows how many downloads run, are finished and failed (counted each time it opens), and
+// shows how many downloads run, are finished and failed (the list's own counts), and
 // offers the window, a link from the clipboard and the program's end; the window decides
 // what each of them does.
 #pragma once
@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "model/Link.h"
+#include "model/LinkQuery.h"
 
 class QAction;
 class QIcon;
@@ -20,17 +20,9 @@ class CTrayIcon : public QObject {
     Q_OBJECT
 
 public:
-    struct CCounts {
-        std::size_t m_nRunning = 0;   // submitted and not finished ("downloading", "reget")
-        std::size_t m_nFinished = 0;  // finished without an error
-        std::size_t m_nFailed = 0;    // finished with an error
-        bool operator==(const CCounts&) const = default;
-    };
-    static CCounts Count(const CLinkArray& links);
-
     // The menu is a child of `window`: while the window runs modally, only its own children
     // take input.
-    CTrayIcon(const QIcon& icon, std::function<CCounts()> counts, QWidget* window);
+    CTrayIcon(const QIcon& icon, std::function<CLinkCounts()> counts, QWidget* window);
     ~CTrayIcon() override;
 
     // Whether the desktop has a notification area to show the icon in.
@@ -55,7 +47,7 @@ signals:
     void Clicked();
 
 private:
-    std::function<CCounts()> m_counts;
+    std::function<CLinkCounts()> m_counts;
     QMenu m_menu;
     QAction* m_pRunning = nullptr;
     QAction* m_pFinished = nullptr;

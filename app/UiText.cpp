@@ -6,6 +6,9 @@
 #include <QLocale>
 #include <QString>
 
+#include <cstdio>
+#include <iterator>
+
 #include "model/Stores.h"
 #include "platform/Win1252.h"
 
@@ -28,25 +31,66 @@ CText SystemText(const std::string& utf8) {
     return CText::Value(Text(utf8.c_str()));
 }
 
-std::string Grouped(long long n) {
+namespace {
+
+// The language's mark between the thousands, or its decimal mark (`decimal`): the locale
+// CTranslation installed, German when none was. A mark the program's bytes cannot hold (a
+// narrow no-break space) is a no-break space.
+QChar NumberMark(bool decimal) {
     const QLocale locale;
-    QChar separator = u'.';  // German, the source, also when no language was installed
-    if (locale.language() != QLocale::C) {
-        separator = locale.groupSeparator().isEmpty() ? QChar() : locale.groupSeparator().at(0);
-        unsigned char byte = 0;
-        // A separator the program's bytes cannot hold (a narrow no-break space) is a
-        // no-break space.
-        if (!separator.isNull() && !Win1252::ByteOf(separator.unicode(), byte)) {
-            separator = QChar(0x00A0);
-        }
-    }
-    const std::string digits = std::to_string(n < 0 ? -n : n);
-    QString out = n < 0 ? QStringLiteral("-") : QString();
+    if (locale.language() == QLocale::C) return decimal ? u',' : u'.';
+    const QString mark = decimal ? locale.decimalPoint() : locale.groupSeparator();
+    if (mark.isEmpty()) return QChar();
+    unsigned char byte = 0;
+    return Win1252::ByteOf(mark.at(0).unicode(), byte) ? mark.at(0) : QChar(0x00A0);
+}
+
+std::string Bytes(const QString& text) {
+    return Win1252::FromQStringPercentEncoded(text);
+}
+
+}  // namespace
+
+std::string Grouped(long long n) {
+    const bool negative = n < 0;
+    // As unsigned, so that the smallest number has its digits too.
+    const unsigned long long u =
+        negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    const std::string digits = std::to_string(u);
+    const QChar separator = NumberMark(false);
+    QString out = negative ? QStringLiteral("-") : QString();
     for (std::size_t i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0 && !separator.isNull()) out += separator;
         out += QLatin1Char(digits[i]);
     }
-    return Text(out.toUtf8().constData());
+    return Bytes(out);
+}
+
+std::string ReadableSize(long long bytes) {
+    static const char* const kUnits[] = {"kB", "MB", "GB", "TB"};
+    const bool negative = bytes < 0;
+    const double magnitude = negative ? -static_cast<double>(bytes) : static_cast<double>(bytes);
+    const std::string sign = negative ? "-" : "";
+    if (magnitude < 1000) return sign + std::to_string(static_cast<long long>(magnitude)) + " B";
+    double value = magnitude / 1000;
+    std::size_t unit = 0;
+    // Moved up once more where the rounding would show 1000 of a unit.
+    while (unit + 1 < std::size(kUnits) && value >= 999.5) {
+        value /= 1000;
+        ++unit;
+    }
+    char text[64];
+    QString number;
+    if (value < 99.95) {
+        std::snprintf(text, sizeof text, "%.1f", value);
+        number = QString::fromLatin1(text);
+        const QChar mark = NumberMark(true);
+        number.replace(u'.', mark.isNull() ? QChar(u'.') : mark);
+    } else {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        number = QString::fromLatin1(text);
+    }
+    return sign + Bytes(number) + " " + kUnits[unit];
 }
 
 CText SaveFailure(const CSaveResult& failure) {

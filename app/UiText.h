@@ -22,6 +22,9 @@ CText SystemText(const std::string& utf8);
 // A count with its thousands set apart as the user's language does: "40.000" in German,
 // "40,000" in English (the language CTranslation installed; German when none is).
 std::string Grouped(long long n);
+// A size as a reader takes it in: "512 B", "1,9 MB", "250 kB" (kB, MB, GB, TB of 1000 each,
+// a decimal comma below 100).
+std::string ReadableSize(long long bytes);
 // Which store failed to be saved and why; the write went to a temporary file, so the old
 // file is whole.
 CText SaveFailure(const CSaveResult& failure);

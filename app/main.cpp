@@ -10,6 +10,7 @@
 #include "platform/DesktopNotifier.h"
 #include "platform/InstanceGuard.h"
 #include "platform/KeychainPasswordStore.h"
+#include "platform/ProcessProtection.h"
 #include "platform/QtFileDialogService.h"
 #include "platform/QtMessageBoxService.h"
 #include "platform/Translation.h"
@@ -44,6 +45,14 @@ int Fail(IMessageBoxService& boxes, bool fromMenu, const QString& message, int s
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything holds the password: no core file, and no other process of the user
+    // may read this one's memory.
+    if (!ProtectProcessMemory().Whole()) {
+        std::fputs(
+            "kavex-client: Der Speicher des Programms ließ sich nicht vor dem Auslesen durch "
+            "andere Programme schützen.\n",
+            stderr);
+    }
     // A file-size limit makes a save fail with EFBIG, reported like a full disk, instead of
     // killing the program with the user's unsaved changes.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -60,6 +60,8 @@ public:
     bool ReadDWord(std::uint32_t& value);
     // Also false for the prefix 0xFF 0xFFFE, which marks wide text this program never writes.
     bool ReadString(std::string& text);
+    // The same checks as ReadString; the text stays in the reader's bytes (no copy).
+    bool ReadStringView(std::string_view& text) { return ReadStringSpan(text); }
     // The same checks as ReadString, without keeping the text.
     bool SkipString();
     // Steps over `n` bytes; false (and no step) when fewer are left.

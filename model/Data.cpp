@@ -4,15 +4,21 @@
 #include <utility>
 
 #include "model/Archive.h"
+#include "model/Wipe.h"
 
 CData::CData() = default;
+
+CData::~CData() {
+    WipeString(m_strPassword);
+}
 
 void CData::SetServer(std::string server, int port, std::string user, std::string password,
                       int proxy, const std::string& proxyServer, const int& proxyPort) {
     m_strServer = std::move(server);
     m_iServerPort = port;
     m_strUser = std::move(user);
-    m_strPassword = std::move(password);
+    ReplaceSecret(m_strPassword, password);
+    WipeString(password);
     m_bProxy = proxy;
     m_strProxyServer = proxyServer;
     m_iProxyPort = proxyPort;
@@ -80,7 +86,8 @@ std::string CData::GetTelnetProgram() const {
 // The protocol has no command to change a password on the server, so "Passwort Ändern"
 // changes the one the client logs in with: the next login or proxy request carries it.
 void CData::SetPassword(std::string password) {
-    m_strPassword = std::move(password);
+    ReplaceSecret(m_strPassword, password);
+    WipeString(password);
 }
 
 void CData::Serialize(CArchiveWriter& ar) const {
@@ -108,7 +115,13 @@ int CData::ReadFields(CArchiveReader& ar) {
     // Each field is read into its member directly; a failed read leaves the member as it was.
     if (!ar.ReadString(m_strUser)) return n;
     ++n;
-    if (!ar.ReadString(m_strPassword)) return n;
+    {
+        // An old data.ini holds the password here; the one it replaces is overwritten.
+        std::string password;
+        const CWipeOnExit wipe(password);
+        if (!ar.ReadString(password)) return n;
+        ReplaceSecret(m_strPassword, password);
+    }
     ++n;
     if (!ar.ReadString(m_strFtpProgram)) return n;
     ++n;

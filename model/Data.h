@@ -10,6 +10,10 @@ class CArchiveReader;
 class CData {
 public:
     CData();
+    // The password's bytes are overwritten before the record's memory is given back.
+    ~CData();
+    CData(const CData&) = default;
+    CData& operator=(const CData&) = default;
 
     // `proxy` is stored as given (nonzero: proxy mode), so a value read from data.ini and
     // confirmed unchanged is written back as it was.
@@ -27,7 +31,8 @@ public:
     void GetPrograms(std::string& ftp, std::string& telnet) const;
     std::string GetFtpProgram() const;
     std::string GetTelnetProgram() const;
-    // The password dialog's confirmed new password becomes the login password.
+    // The password dialog's confirmed new password becomes the login password. The record's
+    // old password is overwritten, and so is `password` once it is taken.
     void SetPassword(std::string password);
 
     // Field 2 (the password) is always written empty.

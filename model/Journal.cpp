@@ -8,11 +8,14 @@
 
 #include "model/Archive.h"
 #include "model/Hash64.h"
+#include "model/LinkRemoval.h"
 
 namespace {
 
 constexpr char kMagic[8] = {'K', 'A', 'V', 'E', 'X', 'J', 'N', 'L'};
-constexpr std::uint32_t kVersion = 1;
+// The version written; version 1 (without removals) is read as well.
+constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kFirstVersion = 1;
 constexpr std::size_t kFoldedBody = 1 + 3 * 8;
 
 void PutU32(std::string& out, std::uint32_t v) {
@@ -59,7 +62,7 @@ constexpr const char* kCommonTexts[] = {"local", "downloading", "finished",
 constexpr std::uint8_t kTextFollows = 0;
 constexpr std::uint8_t kIntFollows = 0xFF;
 
-void PutText(std::string& out, CArchiveWriter& ar, const std::string& text) {
+void PutText(std::string& out, CArchiveWriter& ar, std::string_view text) {
     for (std::size_t i = 0; i < std::size(kCommonTexts); ++i) {
         if (text == kCommonTexts[i]) {
             out.push_back(static_cast<char>(i + 1));
@@ -142,8 +145,25 @@ std::uint64_t ScanRecords(std::string_view journal, std::vector<CRecord>& record
     return at;
 }
 
+// The removed indexes of a removal record's runs; false when they are malformed or do not
+// fit a list of `count` links.
+bool ReadRemoved(CArchiveReader& ar, std::size_t count, CRemovedLinks& removed) {
+    std::uint32_t runs = 0;
+    if (!ar.ReadDWord(runs) || runs > ar.Remaining() / 8) return false;
+    std::uint64_t end = 0;  // the end of the previous run
+    for (std::uint32_t r = 0; r < runs; ++r) {
+        std::uint32_t first = 0, n = 0;
+        if (!ar.ReadDWord(first) || !ar.ReadDWord(n)) return false;
+        const std::uint64_t last = std::uint64_t{first} + n;
+        if (n == 0 || (r > 0 && first <= end) || last > count) return false;
+        for (std::uint32_t i = 0; i < n; ++i) removed.push_back(first + i);
+        end = last;
+    }
+    return ar.Remaining() == 0;
+}
+
 // Applies one record; false when it is malformed or does not fit the list.
-bool Apply(std::string_view body, CLinkArray& links) {
+bool Apply(std::string_view body, CLinkArray& links, std::uint32_t version) {
     CArchiveReader ar(body.substr(1));
     std::uint32_t index = 0;
     switch (static_cast<std::uint8_t>(body[0])) {
@@ -180,6 +200,15 @@ bool Apply(std::string_view body, CLinkArray& links) {
             return true;
         case CJournal::kFolded:
             return body.size() == kFoldedBody;
+        case CJournal::kLinksRemoved: {
+            std::uint32_t before = 0;
+            CRemovedLinks removed;
+            if (version < 2 || !ar.ReadDWord(before) || before != links.size() ||
+                !ReadRemoved(ar, links.size(), removed)) {
+                return false;
+            }
+            return RemoveLinksAt(links, removed);
+        }
         default:
             return false;
     }
@@ -215,8 +244,8 @@ bool CJournal::AppendLinkChanged(std::string& out, std::size_t index, const CLin
     CArchiveWriter ar(out);
     ar.WriteInt(link.m_iID);
     ar.WriteInt(link.m_iSize);
-    PutText(out, ar, link.m_strStatus);
-    PutText(out, ar, link.m_strError);
+    PutText(out, ar, link.Status());
+    PutText(out, ar, link.Error());
     PutSmallInt(out, ar, link.m_iReget);
     if (ar.Failed() || index > 0xFFFFFFFFu) {
         out.resize(start);
@@ -228,6 +257,27 @@ bool CJournal::AppendLinkChanged(std::string& out, std::size_t index, const CLin
 
 void CJournal::AppendListReset(std::string& out) {
     Frame(out, BeginRecord(out, kListReset));
+}
+
+bool CJournal::AppendLinksRemoved(std::string& out, std::size_t countBefore,
+                                  const std::vector<std::uint32_t>& removed) {
+    if (countBefore > 0xFFFFFFFFu) return false;
+    const std::size_t start = BeginRecord(out, kLinksRemoved);
+    PutU32(out, static_cast<std::uint32_t>(countBefore));
+    const std::size_t runsAt = out.size();
+    PutU32(out, 0);
+    std::uint32_t runs = 0;
+    for (std::size_t i = 0; i < removed.size();) {
+        std::size_t j = i + 1;
+        while (j < removed.size() && removed[j] == removed[j - 1] + 1) ++j;
+        PutU32(out, removed[i]);
+        PutU32(out, static_cast<std::uint32_t>(j - i));
+        ++runs;
+        i = j;
+    }
+    for (int b = 0; b < 4; ++b) out[runsAt + b] = static_cast<char>((runs >> (8 * b)) & 0xFF);
+    Frame(out, start);
+    return true;
 }
 
 void CJournal::AppendFolded(std::string& out, const CStoreIdentity& newBase, std::uint64_t from) {
@@ -242,9 +292,11 @@ CJournal::CReplay CJournal::Replay(std::string_view journal, const CStoreIdentit
                                    CLinkArray& links) {
     CReplay r;
     if (journal.size() < kHeaderSize || std::memcmp(journal.data(), kMagic, sizeof kMagic) != 0 ||
-        GetLE(journal, 8, 4) != kVersion || GetLE(journal, 28, 4) != Check(journal.substr(0, 28))) {
+        GetLE(journal, 8, 4) < kFirstVersion || GetLE(journal, 8, 4) > kVersion ||
+        GetLE(journal, 28, 4) != Check(journal.substr(0, 28))) {
         return r;  // kBadHeader
     }
+    const auto version = static_cast<std::uint32_t>(GetLE(journal, 8, 4));
     std::vector<CRecord> records;
     r.m_nGoodEnd = ScanRecords(journal, records, r.m_eEnd);
     r.m_nRecords = records.size();
@@ -280,7 +332,7 @@ CJournal::CReplay CJournal::Replay(std::string_view journal, const CStoreIdentit
     }
     r.m_eOutcome = CReplay::kApplied;
     for (std::size_t i = first; i < records.size(); ++i) {
-        if (!Apply(records[i].m_body, links)) {
+        if (!Apply(records[i].m_body, links, version)) {
             r.m_eEnd = CReplay::kDamaged;
             r.m_nGoodEnd = records[i].m_nOffset;
             break;

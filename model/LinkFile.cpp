@@ -26,9 +26,9 @@ bool IsSelectedForExport(const CLink& link, EExportSelection which) {
         case EExportSelection::kAll:
             return true;
         case EExportSelection::kLocal:
-            return link.m_strStatus == "local";
+            return link.Status() == "local";
         case EExportSelection::kFailed:
-            return link.m_strStatus == "finished" && link.m_strError != "no error";
+            return link.Status() == "finished" && link.Error() != "no error";
     }
     return false;
 }
@@ -70,17 +70,17 @@ void AppendExportLinks(const CLinkArray& links, std::size_t from, std::size_t to
         const CLink& link = *links[i];
         if (!IsSelectedForExport(link, which)) continue;
         if (format == EExportFormat::kLinkFile) {
-            out += link.m_strURL;
-        } else if (IsWebLink(link.m_strURL)) {
+            out += link.URL();
+        } else if (IsWebLink(link.URL())) {
             out += "<a href=\"";
-            AppendHtmlEscaped(link.m_strURL, out);
+            AppendHtmlEscaped(link.URL(), out);
             out += "\">";
-            AppendHtmlEscaped(link.m_strFileName, out);
+            AppendHtmlEscaped(link.FileName(), out);
             out += "</a><br>";
         } else {
             // Any other scheme (javascript:, data:, file:) would run or open something from
             // the page: the URL is shown as text only.
-            AppendHtmlEscaped(link.m_strURL, out);
+            AppendHtmlEscaped(link.URL(), out);
             out += "<br>";
         }
         out += "\r\n";
@@ -108,8 +108,9 @@ bool HasLinkPrefix(std::string_view text) {
     return StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "ftp://");
 }
 
-std::vector<std::string> UrlsOfLinkFile(std::string_view bytes) {
+std::vector<std::string> UrlsOfLinkFile(std::string_view bytes, std::size_t* others) {
     std::vector<std::string> urls;
+    if (others != nullptr) *others = 0;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const void* lf = std::memchr(bytes.data() + pos, '\n', bytes.size() - pos);
@@ -119,7 +120,11 @@ std::vector<std::string> UrlsOfLinkFile(std::string_view bytes) {
         std::string_view line = bytes.substr(pos, end - pos);
         // A CR before the LF, or at the very end of the file, is the line's end, not its text.
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (HasLinkPrefix(line)) urls.emplace_back(line);
+        if (HasLinkPrefix(line)) {
+            urls.emplace_back(line);
+        } else if (others != nullptr && !line.empty()) {
+            ++*others;
+        }
         pos = end + 1;
     }
     return urls;

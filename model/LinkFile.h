@@ -44,8 +44,8 @@ bool HasLinkPrefix(std::string_view text);
 // The URL lines of a link file in file order: a line ends at LF, a CR right before it is
 // dropped, the last line needs no line end (a CR that ends the file is dropped too). A line is
 // taken whole, untrimmed, when it has the link prefix; every other line, empty ones included, is
-// skipped.
-std::vector<std::string> UrlsOfLinkFile(std::string_view bytes);
+// skipped (and counted in `others` when it is not empty, if the caller asks).
+std::vector<std::string> UrlsOfLinkFile(std::string_view bytes, std::size_t* others = nullptr);
 
 // The download options a new link copies from the settings when it is made.
 struct CNewLinkOptions {

@@ -21,6 +21,7 @@
 
 #include "model/Archive.h"
 #include "model/Stores.h"
+#include "model/Wipe.h"
 
 namespace {
 
@@ -70,6 +71,9 @@ int ReadSequentially(int fd, CStoreReader::CFileBytes& bytes, std::size_t hint) 
             capacity *= 2;
             decltype(bytes.m_pData) grown(new char[capacity]);
             std::memcpy(grown.get(), bytes.m_pData.get(), bytes.m_nSize);
+            // The file grew while it was read (rare): the block given back may hold a
+            // password of an old data.ini.
+            WipeBytes(bytes.m_pData.get(), bytes.m_nSize);
             bytes.m_pData = std::move(grown);
         }
         const ssize_t n = ::pread(fd, bytes.m_pData.get() + bytes.m_nSize, capacity - bytes.m_nSize,

@@ -21,6 +21,7 @@
 #include "model/Archive.h"
 #include "model/Data.h"
 #include "model/StoreReader.h"
+#include "model/Wipe.h"
 
 namespace {
 
@@ -78,8 +79,10 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+// `secret`: the bytes may hold a password (an old data.ini), so they are overwritten once
+// parsed.
 template <typename Parse>
-CLoadResult LoadStore(const std::string& path, Parse parse) {
+CLoadResult LoadStore(const std::string& path, Parse parse, bool secret = false) {
     CLoadResult r;
     CStoreReader::CFileBytes bytes;
     if (const int err = CStoreReader::ReadFile(path, bytes); err != 0) {
@@ -89,6 +92,7 @@ CLoadResult LoadStore(const std::string& path, Parse parse) {
     }
     r.m_parse = parse(bytes.View());
     r.m_identity = bytes.m_identity;
+    if (secret) WipeBytes(bytes.m_pData.get(), bytes.m_nSize);
     CStoreReader::ReleaseLater(std::move(bytes));
     if (r.m_parse.Complete()) {
         r.m_eState = CLoadResult::kOk;
@@ -241,8 +245,8 @@ bool LinksToBytes(const CLinkArray& links, std::string& bytes) {
     // One pass to size the buffer saves the copies of its regrowth.
     std::size_t size = 6;
     for (const auto& link : links) {
-        size += 11 + 24 + 4 + 5 * 7 + link->m_strDownloadDir.size() + link->m_strError.size() +
-                link->m_strFileName.size() + link->m_strStatus.size() + link->m_strURL.size();
+        size += 11 + 24 + 4 + 5 * 7 + link->DownloadDir().size() + link->Error().size() +
+                link->FileName().size() + link->Status().size() + link->URL().size();
     }
     bytes.reserve(size);
     bool formatFailed = false;
@@ -286,8 +290,8 @@ CParseResult LinksFromBytes(std::string_view bytes, CLinkArray& links, ELinkIds 
 }
 
 CLoadResult LoadSettings(const std::string& path, CData& data) {
-    CLoadResult r =
-        LoadStore(path, [&](std::string_view bytes) { return SettingsFromBytes(bytes, data); });
+    CLoadResult r = LoadStore(
+        path, [&](std::string_view bytes) { return SettingsFromBytes(bytes, data); }, true);
     // Field 2 is the second field: it was read when at least two fields were.
     r.m_bPasswordInFile = r.m_parse.m_nKept >= 2 && !data.m_strPassword.empty();
     return r;
@@ -387,6 +391,40 @@ std::string MoveDamagedAside(const std::string& path, std::string& error) {
     }
     error = ErrorText(EEXIST);
     return {};
+}
+
+CSaveResult BlankPasswordField(const std::string& path, bool& blanked) {
+    blanked = false;
+    CStoreReader::CFileBytes file;
+    if (const int err = CStoreReader::ReadFile(path, file, 1); err != 0) return Failure(path, err);
+    struct CWipeFile {
+        CStoreReader::CFileBytes& m_file;
+        ~CWipeFile() { WipeBytes(m_file.m_pData.get(), m_file.m_nSize); }
+    } wipeFile{file};
+    const std::string_view bytes = file.View();
+    CArchiveReader ar(bytes);
+    if (!ar.SkipString()) return CSaveResult{true, path, {}};
+    const std::size_t from = ar.Position();
+    if (!ar.SkipString()) return CSaveResult{true, path, {}};
+    const std::size_t to = ar.Position();
+    if (to - from <= 1) return CSaveResult{true, path, {}};  // the one byte 00: empty already
+
+    // In place first: the file's own blocks lose the password, not only its next version.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Failure(path, errno);
+    const std::string zeros(to - from, '\0');
+    const bool overwritten = ::pwrite(fd, zeros.data(), zeros.size(), static_cast<off_t>(from)) ==
+                                 static_cast<ssize_t>(zeros.size()) &&
+                             ::fdatasync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!overwritten) return Failure(path, err != 0 ? err : EIO);
+
+    const std::vector<std::string> pieces = {std::string(bytes.substr(0, from)),
+                                             std::string(1, '\0'), std::string(bytes.substr(to))};
+    CSaveResult r = WriteFileAtomically(path, pieces);
+    blanked = true;  // the password's bytes are zeros now, even if the shorter file is not in place
+    return r;
 }
 
 std::string SystemErrorText(int err) {

@@ -142,6 +142,15 @@ void DiscardStagedFile(const CStagedFile& staged);
 // the new path, or an empty string with `error` set.
 std::string MoveDamagedAside(const std::string& path, std::string& error);
 
+// Empties the password field (field 2) of the settings record in the file at `path`, an old
+// data.ini that was moved aside once its password had gone to the password store: the length
+// prefix and the password become the one byte 00 of an empty text, every byte before and after
+// stays, so the file reads as far as it did. The password's bytes are first overwritten with
+// zeros in the file itself, then the shortened file replaces it through a temporary file with
+// its permission bits. Nothing is written when field 2 is empty already or not whole (there is
+// no password to take out); `blanked` tells whether one was.
+CSaveResult BlankPasswordField(const std::string& path, bool& blanked);
+
 // Removes what saves that were killed between writing and renaming left in `dir`: regular
 // files named exactly as WriteFileAtomically names its temporary files for one of `names`
 // (".<name>.tmp-<pid>-<n>"), whose process is gone. The file of a process that still runs

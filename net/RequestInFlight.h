@@ -44,6 +44,9 @@ struct CRequestInFlight {
     // the job ID the request names (for a command "STATUS n", n).
     int m_iLink = -1;
     int m_iJobID = 0;
+    // The link was removed from the list while the request was out: its answer changes no
+    // link, and m_iLink is the place of the link after it, where the batch goes on.
+    bool m_bLinkGone = false;
     // What was asked, as the window may show it: the command's text, the batch request
     // without its options, "LOGIN" without user and password.
     std::string m_strAsked;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "model/Wipe.h"
 #include "net/HostName.h"
 #include "net/ProxyEnvelope.h"
 
@@ -86,6 +87,26 @@ void CServerConnection::ResetBatch(int) {
     m_passwordWait.m_strCommand.clear();
 }
 
+namespace {
+
+// A request that names a link by its place follows the link, or notes that it went.
+void MoveRequest(CRequestInFlight& request, const CRemovedLinks& removed) {
+    if (!request.IsBatchRequest() || request.m_iLink < 0) return;
+    if (!request.m_bLinkGone && WasRemoved(request.m_iLink, removed)) request.m_bLinkGone = true;
+    request.m_iLink = PositionAfterRemoval(request.m_iLink, removed);
+}
+
+}  // namespace
+
+void CServerConnection::LinksRemoved(const CRemovedLinks& removed) {
+    if (removed.empty()) return;
+    m_iActual = PositionAfterRemoval(m_iActual, removed);
+    m_iUpdate = PositionAfterRemoval(m_iUpdate, removed);
+    for (CRequestInFlight& request : m_owed) MoveRequest(request, removed);
+    MoveRequest(m_pendingRequest, removed);
+    MoveRequest(m_passwordWait.m_request, removed);
+}
+
 bool CServerConnection::OpenConnection() {
     if (m_pMainDialog == nullptr) return false;
     CData& data = m_pMainDialog->Data();
@@ -99,6 +120,7 @@ bool CServerConnection::OpenConnection() {
     }
 
     std::string user, password;
+    const CWipeOnExit wipePassword(password);
     data.GetServer(m_strHost, m_iPort, user, password, m_bViaProxy);
     m_tls = CTlsAttempt();
     m_tls.m_bOn = m_pMainDialog->UseTls(m_strHost, m_iPort);
@@ -127,8 +149,7 @@ bool CServerConnection::OpenConnection() {
         return false;
     }
     m_eSocket = ESocket::DirectConnecting;
-    m_strPending = "LOGIN " + CutAtNul(user) + " " + CutAtNul(password);
-    m_strPending += '\0';
+    BuildLoginMessage(user, password, m_strPending);
     m_pendingRequest = CRequestInFlight::Login();
     m_pMainDialog->ConnectStarted();
     ConnectDirect(port);
@@ -330,8 +351,9 @@ void CServerConnection::SendThroughProxy(const std::string& command, CRequestInF
     }
     m_eSocket = ESocket::ProxyConnecting;
     m_framer.Reset(CReplyFramer::EMode::ProxyResponse);
-    m_strPending = std::move(envelope);
-    m_strPending += '\0';
+    WipeString(m_strPending);
+    m_strPending.swap(envelope);
+    AppendSecret(m_strPending, std::string_view("\0", 1));
     m_pendingRequest = request;
     m_pSocket->Connect(HostToConnect(proxyHost), proxyPort, kConnectTimeoutMs);
 }
@@ -408,12 +430,12 @@ void CServerConnection::OnSocketConnected() {
         m_iPortOffset = 0;
         // Should the login not go out, the socket reports the broken connection as a close.
         m_pSocket->Send(m_strPending);
-        m_strPending.clear();
+        WipeString(m_strPending);
         Owe(m_pendingRequest);
     } else if (m_eSocket == ESocket::ProxyConnecting) {
         m_eSocket = ESocket::Proxy;
         const bool sent = m_pSocket->Send(m_strPending);
-        m_strPending.clear();
+        WipeString(m_strPending);
         if (!sent) {
             const int error = m_pSocket->SendError();
             ReleaseSocket();
@@ -465,7 +487,7 @@ void CServerConnection::ReleaseSocket() {
     }
     m_eSocket = ESocket::None;
     m_framer.Reset(CReplyFramer::EMode::Messages);
-    m_strPending.clear();
+    WipeString(m_strPending);
     m_pendingRequest = CRequestInFlight();
     m_iPortOffset = 0;
     m_iPortReached = 0;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "model/LinkRemoval.h"
 #include "net/Clock.h"
 #include "net/ConnectionHost.h"
 #include "net/ReplyFramer.h"
@@ -62,6 +63,10 @@ public:
     // answers a request of the list just reset: when it comes it is echoed, but it moves no
     // batch and changes no link. A batch that was running ends as reset by the list.
     void ResetBatch(int ignored);
+    // The links at `removed` (ascending, indexes before the removal) have left the list: the
+    // batch positions and the request in flight move with the links after them, and the
+    // answer for a removed link changes no link (the batch goes on with the next one).
+    void LinksRemoved(const CRemovedLinks& removed);
 
     // Starts connecting to the server (asynchronously) and logs in once connected. True
     // when logged in already, in proxy mode, while an attempt is under way, or when the

@@ -87,7 +87,7 @@ void CServerConnection::BeginBatch(CActivityReport::EWork work) {
         const std::size_t end =
             std::min(links.size(), static_cast<std::size_t>(m_iActual > 0 ? m_iActual : 0));
         for (std::size_t i = 0; i < end; ++i) {
-            if (links[i]->m_strStatus != "finished") ++m_run.m_iTotal;
+            if (links[i]->Status() != "finished") ++m_run.m_iTotal;
         }
     }
     if (m_run.m_iTotal > 0) {

@@ -183,6 +183,19 @@ void CServerConnection::ApplyCommandReply(const std::string& text, const CReplyF
 void CServerConnection::BatchReplyStep(const std::string& text, const CReplyFacts& facts,
                                        const CRequestInFlight& request) {
     CLinkArray& links = m_pMainDialog->Links();
+    if (request.m_bLinkGone) {
+        // The link left the list while its request was out: nothing to write, and the batch
+        // goes on with the link that now stands at its place.
+        BatchStepDone(false);
+        if (request.m_eKind == ERequest::Status) {
+            m_iUpdate = request.m_iLink;
+            SendUpdate();
+        } else {
+            m_iActual = request.m_iLink;
+            SubmitNextLink();
+        }
+        return;
+    }
     if (request.m_iLink < 0 || request.m_iLink >= static_cast<int>(links.size())) {
         // Not reachable: a request of the current list names one of its links.
         EndRequest(CActivityReport::EState::ListReset);
@@ -204,7 +217,7 @@ void CServerConnection::BatchReplyStep(const std::string& text, const CReplyFact
         // The server refused the link (or said something else): a GET may have made a job
         // all the same, so the batch stops here rather than sending more.
         CActivityReport refused;
-        refused.m_strLink = link.m_strURL;
+        refused.m_strLink = link.URL();
         refused.m_strAnswer = text;
         EndBatch(CActivityReport::EState::Refused, std::move(refused));
         return;
@@ -223,10 +236,10 @@ void CServerConnection::BatchReplyStep(const std::string& text, const CReplyFact
 
 void CServerConnection::ApplyReport(CLink& link, int id, int size, std::string status,
                                     std::string error) {
-    const bool wasFinished = link.m_strStatus == "finished";
+    const bool wasFinished = link.Status() == "finished";
     link.SetState(id, size, std::move(status), std::move(error));
     m_pMainDialog->UpdateListEntry(link);
-    if (!wasFinished && link.m_strStatus == "finished") {
+    if (!wasFinished && link.Status() == "finished") {
         m_pMainDialog->LinkFinished(link);
     }
 }

@@ -27,3 +27,9 @@ bool CClipboardWatcher::ReadIfChanged(std::string& text) {
     text = ReadNow();
     return true;
 }
+
+std::string CClipboardWatcher::Write(const std::string& text) {
+    const QString qtext = Win1252::ToQString(text);
+    if (m_pClipboard != nullptr) m_pClipboard->setText(qtext, QClipboard::Clipboard);
+    return Win1252::FromQStringPercentEncoded(qtext);
+}

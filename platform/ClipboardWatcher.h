@@ -23,6 +23,10 @@ public:
     // Otherwise returns false at no cost; the text is still the one read last.
     bool ReadIfChanged(std::string& text);
 
+    // Puts the text on the clipboard; returns it as ReadNow will read it back, so that the
+    // caller can tell its own copy from one the user makes.
+    std::string Write(const std::string& text);
+
     // Changes reported since the last read (for tests and the benchmark).
     bool HasChanged() const { return m_bChanged; }
     // How many times the text was fetched from the clipboard.

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "model/Wipe.h"
 #include "platform/Translation.h"
 #include "platform/Win1252.h"
 
@@ -114,10 +115,11 @@ void CDataExchange::Text(int id, std::string& value) {
     }
     const QString text = ControlText(w);
     Win1252::CEncodeResult bytes = Win1252::FromQString(text);
+    const auto* edit = qobject_cast<QLineEdit*>(w);
+    const bool secret = edit != nullptr && edit->echoMode() != QLineEdit::Normal;
     if (!bytes.ok) {
         // A password field never shows its text, so neither does its message.
-        const auto* edit = qobject_cast<QLineEdit*>(w);
-        if (edit != nullptr && edit->echoMode() != QLineEdit::Normal) {
+        if (secret) {
             Fail(id, KX_TR("Das Passwort enthält ein Zeichen, das nicht gespeichert werden "
                            "kann.\nBitte verwenden Sie nur westeuropäische Buchstaben, Ziffern "
                            "und Satzzeichen."));
@@ -128,6 +130,12 @@ void CDataExchange::Text(int id, std::string& value) {
         Fail(id, KX_TR("Das Feld enthält ein Zeichen, das nicht gespeichert werden kann (%1)."
                        "\nBitte entfernen oder ersetzen Sie es.")
                      .Arg(std::string(code)));
+        return;
+    }
+    if (secret) {
+        // A password: the member's old bytes and the converted copy are overwritten.
+        ReplaceSecret(value, bytes.bytes);
+        WipeString(bytes.bytes);
         return;
     }
     value = std::move(bytes.bytes);

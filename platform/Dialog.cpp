@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -224,6 +225,11 @@ QWidget* CDialog::MakeControl(const CControlTemplate& c, QWidget* parent,
                 e->setEchoMode(QLineEdit::Password);
             }
             return e;
+        }
+        case EControlKind::kComboBox: {
+            auto* box = new QComboBox(parent);
+            box->setEditable(false);
+            return box;
         }
         case EControlKind::kListView: {
             auto* l = new CListCtrl(parent);

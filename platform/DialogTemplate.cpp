@@ -16,6 +16,7 @@ bool KindOf(const QString& word, EControlKind& kind) {
         {"checkbox", EControlKind::kCheckBox}, {"radio", EControlKind::kRadio},
         {"button", EControlKind::kButton},     {"edit", EControlKind::kEdit},
         {"listview", EControlKind::kListView}, {"icon", EControlKind::kIcon},
+        {"combobox", EControlKind::kComboBox},
     };
     for (const auto& [name, k] : kKinds) {
         if (word == QLatin1String(name)) {

@@ -42,7 +42,17 @@ enum EControlStyle : unsigned {
     kCsGrowHeight = 1u << 17,
 };
 
-enum class EControlKind { kStatic, kGroupBox, kCheckBox, kRadio, kButton, kEdit, kListView, kIcon };
+enum class EControlKind {
+    kStatic,
+    kGroupBox,
+    kCheckBox,
+    kRadio,
+    kButton,
+    kEdit,
+    kListView,
+    kIcon,
+    kComboBox,  // a drop-down list to choose from (its entries are set by code)
+};
 
 struct CControlTemplate {
     int m_iId = -1;  // -1: a control no code looks up

@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "model/Wipe.h"
 #include "platform/Win1252.h"
 
 namespace {
@@ -49,6 +50,32 @@ CText Reason(const QKeychain::Job& job) {
         .Arg(CText::Value(Win1252::FromQStringPercentEncoded(detail)));
 }
 
+// Overwrites the characters of a text we hold alone (shared, only our copy would go).
+void WipeQString(QString& text) {
+    if (!text.isEmpty() && !text.isDetached()) {
+        text.clear();
+        return;
+    }
+    WipeBytes(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    text.clear();
+}
+
+// Overwrites, when it goes, the buffer that `bytes` shares with the job that read the password:
+// the job's copy is that same buffer (implicit sharing), which its own code never wipes.
+class CWipeShared {
+public:
+    explicit CWipeShared(const QByteArray& bytes) : m_bytes(bytes) {}
+    ~CWipeShared() {
+        // Written through the shared pointer on purpose: detaching would wipe a fresh copy.
+        WipeBytes(const_cast<char*>(m_bytes.constData()), static_cast<std::size_t>(m_bytes.size()));
+    }
+    CWipeShared(const CWipeShared&) = delete;
+    CWipeShared& operator=(const CWipeShared&) = delete;
+
+private:
+    const QByteArray& m_bytes;
+};
+
 template <class Job>
 Job* NewJob(const QString& service, const CPasswordKey& key) {
     // No parent: a job in the middle of a D-Bus call must not die with the store; it
@@ -85,7 +112,10 @@ void CKeychainPasswordStore::StorePassword(const CPasswordKey& key, const std::s
         job = NewJob<QKeychain::DeletePasswordJob>(m_strService, key);
     } else {
         auto* write = NewJob<QKeychain::WritePasswordJob>(m_strService, key);
-        write->setTextData(Win1252::ToQString(password));
+        QString text = Win1252::ToQString(password);
+        write->setTextData(text);
+        // The job keeps its own UTF-8 copy (out of our reach, as are the backend's); ours goes.
+        WipeQString(text);
         job = write;
     }
     const bool removing = password.empty();
@@ -109,13 +139,20 @@ void CKeychainPasswordStore::LoadPassword(const CPasswordKey& key, LoadDone done
             [done = std::move(done)](QKeychain::Job* finished) {
                 if (!done) return;
                 auto* read = static_cast<QKeychain::ReadPasswordJob*>(finished);
+                // The job's own copy shares its bytes with this one: wiped with it, whatever
+                // the answer.
+                const QByteArray kept = read->binaryData();
+                const CWipeShared wipeKept(kept);
                 if (read->error() != QKeychain::NoError) {
                     done(false, std::string());
                     return;
                 }
+                QString text = read->textData();
                 // Set by another program with a character our texts cannot hold: the
                 // login could not carry it as it is, so it counts as none.
-                Win1252::CEncodeResult bytes = Win1252::FromQString(read->textData());
+                Win1252::CEncodeResult bytes = Win1252::FromQString(text);
+                WipeQString(text);
+                const CWipeOnExit wipeBytes(bytes.bytes);
                 if (!bytes.ok) {
                     done(false, std::string());
                     return;

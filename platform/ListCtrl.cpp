@@ -2,11 +2,16 @@
 // costs nothing until its rows are drawn.
 #include "platform/ListCtrl.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <utility>
 
 CListCtrl::CListCtrl(QWidget* parent) : QTableView(parent) {
@@ -29,6 +34,11 @@ CListCtrl::CListCtrl(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // Links are dropped on the list; its rows are never dragged.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setDropIndicatorShown(false);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { emit RightClicked(indexAt(pos).row(), pos); });
     // A column resized by anyone but the width rule was dragged by the user: the rule
@@ -105,7 +115,65 @@ void CListCtrl::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
 }
 
+std::vector<int> CListCtrl::SelectedRows() const {
+    std::vector<int> rows;
+    if (selectionModel() == nullptr) return rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int r = range.top(); r <= range.bottom(); ++r) rows.push_back(r);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+namespace {
+bool Droppable(const QMimeData* data) {
+    return data != nullptr && (data->hasUrls() || data->hasText());
+}
+}  // namespace
+
+void CListCtrl::dragEnterEvent(QDragEnterEvent* event) {
+    if (Droppable(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CListCtrl::dragMoveEvent(QDragMoveEvent* event) {
+    if (Droppable(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CListCtrl::dropEvent(QDropEvent* event) {
+    if (!Droppable(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    emit Dropped(event->mimeData());
+}
+
 void CListCtrl::keyPressEvent(QKeyEvent* event) {
+    // The list's own commands, before the view's (its copy would take one cell's text).
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        emit DeletePressed();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        emit CopyPressed();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        emit PastePressed();
+        return;
+    }
     const QModelIndex before = currentIndex();
     QTableView::keyPressEvent(event);
     const QModelIndex after = currentIndex();

@@ -5,6 +5,8 @@
 
 #include <QTableView>
 
+class QMimeData;
+
 #include <functional>
 #include <vector>
 
@@ -17,6 +19,9 @@ public:
     // The row at which the current selection began, -1 when no row is selected.
     int GetSelectionMark() const;
     void SetSelectionMark(int row);
+    // Every selected row, ascending, each once (read from the selection's ranges, so a
+    // hundred thousand rows cost little).
+    std::vector<int> SelectedRows() const;
 
     void setModel(QAbstractItemModel* model) override;
 
@@ -30,11 +35,20 @@ signals:
     // A right click: the row under the pointer (-1 for none) and the point in the list's
     // client coordinates.
     void RightClicked(int row, const QPoint& clientPos);
+    // Del, the copy keys (Ctrl+C) and the paste keys (Ctrl+V) pressed in the list.
+    void DeletePressed();
+    void CopyPressed();
+    void PastePressed();
+    // Text or URLs dropped on the list (from a browser, a file manager, an editor).
+    void Dropped(const QMimeData* data);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void ApplyWidthRule();

@@ -2,10 +2,15 @@
 // through a shell.
 #include "platform/ProgramLauncher.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
+#include "platform/ProcessProtection.h"
 #include "platform/Win1252.h"
 
 namespace {
@@ -94,13 +99,50 @@ CLaunchPlan CProgramLauncher::PlanWords(const QStringList& words) {
     if (first.contains(u'/')) {
         plan = FromPath(first);
     } else {
-        const QString found = QStandardPaths::findExecutable(first);
+        const QString found = FindInPath(first);
         plan = found.isEmpty() ? Refused(QStringLiteral("not in PATH: ") + first) : FromPath(found);
     }
     if (plan.m_bOk) {
         plan.m_args = words.mid(1);
     }
     return plan;
+}
+
+QStringList CProgramLauncher::SearchFolders(const QByteArray& path) {
+    QStringList folders;
+    for (const QByteArray& entry : path.split(':')) {
+        const QString folder = QFile::decodeName(entry);
+        if (!QDir::isAbsolutePath(folder)) {
+            continue;  // empty, ".", or relative: the current folder or one below it
+        }
+        QString clean = QDir::cleanPath(folder);
+        if (clean.size() > 1 && clean.endsWith(u'/')) {
+            clean.chop(1);
+        }
+        if (!folders.contains(clean)) {
+            folders.append(clean);
+        }
+    }
+    return folders;
+}
+
+QString CProgramLauncher::FindInPath(const QString& name) {
+    if (name.isEmpty() || name.contains(u'/')) {
+        return {};
+    }
+    QByteArray path = qgetenv("PATH");
+    if (path.isNull()) {
+        // Unset: what the C library's own search takes then.
+        const std::size_t size = ::confstr(_CS_PATH, nullptr, 0);
+        if (size > 0) {
+            path.resize(static_cast<qsizetype>(size));
+            ::confstr(_CS_PATH, path.data(), size);
+            path.chop(1);  // its NUL
+        }
+    }
+    const QStringList folders = SearchFolders(path);
+    // With no folders Qt would search PATH itself, relative entries and all.
+    return folders.isEmpty() ? QString() : QStandardPaths::findExecutable(name, folders);
 }
 
 CLaunchPlan CProgramLauncher::Plan(const std::string& commandLine) {
@@ -128,6 +170,8 @@ bool CProgramLauncher::StartPlan(const CLaunchPlan& plan) {
     process.setArguments(plan.m_args);
     // A program started from the menu has no business reading the client's input.
     process.setStandardInputFile(QProcess::nullDevice());
+    // The program's own core file limit, not the client's 0.
+    const CChildCoreLimit coreLimit;
     // Detached: the start fails visibly here when exec fails, and the program is neither
     // watched nor ended with the client.
     return process.startDetached();
@@ -138,8 +182,10 @@ bool CProgramLauncher::Start(const std::string& commandLine) {
 }
 
 CProgramLauncher::EStandard CProgramLauncher::StartInTerminal(const QString& program) {
-    // The terminal would open and close at once on a program that is not there.
-    if (QStandardPaths::findExecutable(program).isEmpty()) {
+    // The terminal would open and close at once on a program that is not there. It is
+    // handed the path, so that it does not search PATH in its own way.
+    const QString found = FindInPath(program);
+    if (found.isEmpty()) {
         return EStandard::kProgramMissing;
     }
     QList<QStringList> terminals;
@@ -151,7 +197,7 @@ CProgramLauncher::EStandard CProgramLauncher::StartInTerminal(const QString& pro
     }
     terminals.append({QStringLiteral("xterm")});
     for (QStringList words : terminals) {
-        words << QStringLiteral("-e") << program;
+        words << QStringLiteral("-e") << found;
         if (StartPlan(PlanWords(words))) {
             return EStandard::kStarted;
         }

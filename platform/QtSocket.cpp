@@ -2,6 +2,7 @@
 // connect, send and receive through QSocketNotifier, every result delivered from the loop.
 #include "platform/QtSocket.h"
 
+#include "model/Wipe.h"
 #include "platform/TlsSession.h"
 #include "platform/Win1252.h"
 
@@ -50,6 +51,8 @@ int WriteQueued(int fd, std::string& queue) {
         const ssize_t sent = ::send(fd, queue.data(), queue.size(), MSG_NOSIGNAL);
         if (sent >= 0) {
             queue.erase(0, static_cast<std::size_t>(sent));
+            // A login went through here: nothing sent stays behind in the buffer.
+            if (queue.empty()) WipeString(queue);
             continue;
         }
         if (errno == EINTR) continue;
@@ -407,7 +410,8 @@ bool CQtSocket::Send(const std::string& bytes) {
     const bool idle = m_strQueue.empty();
     int error = 0;
     if (!m_tls) {
-        m_strQueue += bytes;
+        // Grown without leaving the bytes queued so far in a freed buffer.
+        AppendSecret(m_strQueue, bytes);
     } else if (m_tls->WritePlain(bytes)) {
         m_tls->TakeOutgoing(m_strQueue);
     } else {
@@ -426,7 +430,7 @@ bool CQtSocket::Send(const std::string& bytes) {
     const int attempt = m_iAttempt;
     ReleaseDescriptor();
     m_state = EState::Idle;
-    m_strQueue.clear();
+    WipeString(m_strQueue);
     if (m_bDelivering) {
         m_iPendingClose = error;
     } else {
@@ -449,7 +453,7 @@ void CQtSocket::FlushQueue() {
 void CQtSocket::BreakConnection(int error) {
     ReleaseDescriptor();
     m_state = EState::Idle;
-    m_strQueue.clear();
+    WipeString(m_strQueue);
     if (m_bDelivering) {
         // Reported once the data handler has returned, so events never nest.
         m_iPendingClose = error;
@@ -479,7 +483,7 @@ void CQtSocket::Close() {
     ReleaseDescriptor();
     RenewContext();
     m_state = EState::Idle;
-    m_strQueue.clear();
+    WipeString(m_strQueue);
     m_addresses.clear();
     m_bDelivering = false;
     m_iPendingClose = -1;

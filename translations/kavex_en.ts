@@ -143,6 +143,11 @@ and %1 more</translation>
         <translation>Error</translation>
     </message>
     <message>
+        <location filename="../app/LinkListModel.cpp"/>
+        <source>%1 Bytes</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
         <location filename="../app/MainDialog.cpp"/>
         <source>Das Befehlsfenster konnte nicht aufgebaut werden (%1). Befehle &gt; CMD bleibt ohne Wirkung.</source>
         <translation>The command window could not be built (%1). Commands &gt; CMD does nothing.</translation>
@@ -165,10 +170,10 @@ and %1 more</translation>
         <location filename="../app/MainDialog.cpp"/>
         <source>
 
-Trotzdem beenden? Die Änderungen seit dem letzten Speichern gehen dann verloren.</source>
+Trotzdem beenden?</source>
         <translation>
 
-Quit anyway? The changes since the last save will then be lost.</translation>
+Quit anyway?</translation>
     </message>
     <message>
         <location filename="../app/MainDialogConnection.cpp"/>
@@ -184,6 +189,26 @@ Quit anyway? The changes since the last save will then be lost.</translation>
         <location filename="../res/MainMenu.menu"/>
         <source>Info</source>
         <translation>Info</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogDrop.cpp"/>
+        <source>1 Link hinzugefügt</source>
+        <translation>1 link added</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogDrop.cpp"/>
+        <source>%1 Links hinzugefügt</source>
+        <translation>%1 links added</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogDrop.cpp"/>
+        <source>; 1 Zeile war keine URL</source>
+        <translation>; 1 line was no URL</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogDrop.cpp"/>
+        <source>; %1 Zeilen waren keine URLs</source>
+        <translation>; %1 lines were no URLs</translation>
     </message>
     <message>
         <location filename="../app/MainDialogFolders.cpp"/>
@@ -215,6 +240,106 @@ Quit anyway? The changes since the last save will then be lost.</translation>
         <location filename="../app/MainDialogLanguage.cpp"/>
         <source>Die gewählte Sprache gilt ab dem nächsten Start des Clients.</source>
         <translation>The language chosen applies from the next start of the client.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListMenu.cpp"/>
+        <source>Sollen die %1 ausgewählten Links aus der Liste entfernt werden?
+Auf dem Server bleiben ihre Aufträge bestehen.</source>
+        <translation>Remove the %1 selected links from the list?
+Their jobs stay on the server.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListMenu.cpp"/>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <source>Frage</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListMenu.cpp"/>
+        <source>Die Liste hat keine fertigen Links.</source>
+        <translation>The list has no finished links.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListMenu.cpp"/>
+        <source>Sollen die %1 fertigen Links (ohne Fehler) aus der Liste entfernt werden?
+Auf dem Server bleiben ihre Aufträge bestehen.</source>
+        <translation>Remove the %1 finished links (without errors) from the list?
+Their jobs stay on the server.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListMenu.cpp"/>
+        <source>1 Link aus der Liste entfernt.</source>
+        <translation>1 link removed from the list.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListMenu.cpp"/>
+        <source>%1 Links aus der Liste entfernt.</source>
+        <translation>%1 links removed from the list.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListMenu.cpp"/>
+        <source>1 URL in die Zwischenablage kopiert.</source>
+        <translation>1 URL copied to the clipboard.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListMenu.cpp"/>
+        <source>%1 URLs in die Zwischenablage kopiert.</source>
+        <translation>%1 URLs copied to the clipboard.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListView.cpp"/>
+        <source>Alle</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListView.cpp"/>
+        <source>Lokal</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListView.cpp"/>
+        <source>Läuft</source>
+        <translation>Running</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListView.cpp"/>
+        <source>Fertig</source>
+        <translation>Finished</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListView.cpp"/>
+        <source>Fehler</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListView.cpp"/>
+        <source>URL oder Dateiname (Strg+F)</source>
+        <translation>URL or file name (Ctrl+F)</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListView.cpp"/>
+        <source>Filter … von %1 Links</source>
+        <translation>Filter … of %1 links</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListView.cpp"/>
+        <source>%1 von %2 Links</source>
+        <translation>%1 of %2 links</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListView.cpp"/>
+        <source>%1 Links</source>
+        <translation>%1 links</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListView.cpp"/>
+        <source> – lokal %1, läuft %2, fertig %3, Fehler %4</source>
+        <translation> – local %1, running %2, finished %3, failed %4</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogListView.cpp"/>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
     <message>
         <location filename="../app/MainDialogSettings.cpp"/>
@@ -326,8 +451,17 @@ It could not be put aside (%1) and will be replaced at the next save.</translati
     </message>
     <message>
         <location filename="../app/MainDialogStores.cpp"/>
-        <source> Beim nächsten Speichern wird es erneut versucht.</source>
-        <translation> It will be tried again at the next save.</translation>
+        <source>
+Sobald der Schlüsselbund das Passwort daraus aufgenommen hat, wird es aus der beiseitegelegten Datei entfernt.</source>
+        <translation>
+Once the keyring has taken the password from it, it is removed from the file put aside.</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogStores.cpp"/>
+        <source>Das Passwort konnte nicht aus der beiseitegelegten Datei „%1“ entfernt werden (%2).
+Es ist im Schlüsselbund gespeichert; die Datei ist nur für Sie lesbar. Löschen Sie sie, sobald Sie sie nicht mehr brauchen.</source>
+        <translation>The password could not be removed from the file put aside “%1” (%2).
+It is kept in the keyring; only you can read the file. Delete it as soon as you no longer need it.</translation>
     </message>
     <message>
         <location filename="../app/MainDialogStores.cpp"/>
@@ -399,6 +533,17 @@ A file of that name that was already there is unchanged.</translation>
     </message>
     <message>
         <location filename="../app/MainDialogTransfer.cpp"/>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Importieren</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
+        <source>Die Links werden eingelesen …</source>
+        <translation>Reading the links …</translation>
+    </message>
+    <message>
+        <location filename="../app/MainDialogTransfer.cpp"/>
         <source>Die Datei „%1“ konnte nicht geöffnet werden:
 %2</source>
         <translation>The file “%1” could not be opened:
@@ -408,22 +553,6 @@ A file of that name that was already there is unchanged.</translation>
         <location filename="../app/MainDialogTransfer.cpp"/>
         <source>Soll FileName als Downloadverzeichnis gewählt werden ?</source>
         <translation>Use the file name as the download folder?</translation>
-    </message>
-    <message>
-        <location filename="../app/MainDialogTransfer.cpp"/>
-        <source>Frage</source>
-        <translation>Question</translation>
-    </message>
-    <message>
-        <location filename="../app/MainDialogTransfer.cpp"/>
-        <location filename="../res/MainMenu.menu"/>
-        <source>Importieren</source>
-        <translation>Import</translation>
-    </message>
-    <message>
-        <location filename="../app/MainDialogTransfer.cpp"/>
-        <source>Die Links werden eingelesen …</source>
-        <translation>Reading the links …</translation>
     </message>
     <message>
         <location filename="../app/MainDialogTransfer.cpp"/>
@@ -440,6 +569,60 @@ No links were taken over.</translation>
         <location filename="../app/MainDialogTray.cpp"/>
         <source>Die Zwischenablage enthält keinen Link: übernommen werden nur Texte, die mit http:// oder ftp:// beginnen.</source>
         <translation>The clipboard holds no link: only texts that begin with http:// or ftp:// are taken.</translation>
+    </message>
+    <message>
+        <location filename="../app/SaveMessages.cpp"/>
+        <source>
+
+Bis es wieder gelingt, sind die Änderungen nur im Programm. Das Speichern wird alle %1 Sekunden erneut versucht; die Statuszeile zeigt, wenn es wieder gelingt.</source>
+        <translation>
+
+Until it works again, the changes are in the program only. Saving is tried again every %1 seconds; the status line shows when it works again.</translation>
+    </message>
+    <message>
+        <location filename="../app/SaveMessages.cpp"/>
+        <source>Nicht gespeichert seit %1 (%2: %3), wird erneut versucht …</source>
+        <translation>Not saved since %1 (%2: %3), trying again …</translation>
+    </message>
+    <message>
+        <location filename="../app/SaveMessages.cpp"/>
+        <source>Liste und Einstellungen sind wieder gespeichert.</source>
+        <translation>The list and the settings are saved again.</translation>
+    </message>
+    <message>
+        <location filename="../app/SaveMessages.cpp"/>
+        <source>Die Einstellungen sind wieder gespeichert.</source>
+        <translation>The settings are saved again.</translation>
+    </message>
+    <message>
+        <location filename="../app/SaveMessages.cpp"/>
+        <source>Die Liste ist wieder gespeichert.</source>
+        <translation>The list is saved again.</translation>
+    </message>
+    <message>
+        <location filename="../app/SaveMessages.cpp"/>
+        <source>Die Datei „%1“ konnte nicht gespeichert werden: %2.</source>
+        <translation>The file “%1” could not be saved: %2.</translation>
+    </message>
+    <message>
+        <location filename="../app/SaveMessages.cpp"/>
+        <source>Verloren gehen die Änderungen der Einstellungen seit %1.</source>
+        <translation>Lost are the changes of the settings since %1.</translation>
+    </message>
+    <message>
+        <location filename="../app/SaveMessages.cpp"/>
+        <source>Verloren gehen die Änderungen der Liste seit %1.</source>
+        <translation>Lost are the changes of the list since %1.</translation>
+    </message>
+    <message>
+        <location filename="../app/SaveMessages.cpp"/>
+        <source>Die Änderungen der Liste stehen in „links.dat.journal“ und werden beim nächsten Start übernommen.</source>
+        <translation>The changes of the list are in “links.dat.journal” and are taken over at the next start.</translation>
+    </message>
+    <message>
+        <location filename="../app/SaveMessages.cpp"/>
+        <source>Seit dem letzten Speichern hat sich nichts geändert; es geht nichts verloren.</source>
+        <translation>Nothing has changed since the last save; nothing is lost.</translation>
     </message>
     <message>
         <location filename="../app/StartFolder.cpp"/>
@@ -1394,6 +1577,16 @@ When the server speaks TLS (behind stunnel, say), switch %1 on.</translation>
         <translation>Auto-Update</translation>
     </message>
     <message>
+        <location filename="../res/MainDialog.dlg"/>
+        <source>&amp;Filter:</source>
+        <translation>&amp;Filter:</translation>
+    </message>
+    <message>
+        <location filename="../res/MainDialog.dlg"/>
+        <source>S&amp;tatus:</source>
+        <translation>S&amp;tatus:</translation>
+    </message>
+    <message>
         <location filename="../res/MainMenu.menu"/>
         <source>Datei</source>
         <translation>File</translation>
@@ -1407,6 +1600,11 @@ When the server speaks TLS (behind stunnel, say), switch %1 on.</translation>
         <location filename="../res/MainMenu.menu"/>
         <source>Html - Dokoment</source>
         <translation>HTML - Document</translation>
+    </message>
+    <message>
+        <location filename="../res/MainMenu.menu"/>
+        <source>Fertige entfernen</source>
+        <translation>Remove finished</translation>
     </message>
     <message>
         <location filename="../res/MainMenu.menu"/>

@@ -21,7 +21,7 @@ protected:
     }
     static std::vector<std::string> Urls(const CMainDialog& w) {
         std::vector<std::string> urls;
-        for (const auto& l : w.m_links) urls.push_back(l->m_strURL);
+        for (const auto& l : w.m_links) urls.emplace_back(l->URL());
         return urls;
     }
 };

@@ -72,7 +72,7 @@ TEST_F(ConnectedWindowTest, GetAndSendGoThroughTheConnection) {
         Input(w)->clear();
         ClickThroughTheWindowSystem(Button(w, CCommandWindow::kIdGet));
         ASSERT_EQ(w.m_links.size(), 1u);
-        EXPECT_EQ(w.m_links[0]->m_strURL, "");
+        EXPECT_EQ(w.m_links[0]->URL(), "");
         EXPECT_EQ(Cell(w, 0, 2), QStringLiteral("local"));
         std::string dir;
         int tries = 0, downloads = 0, priority = 0;

@@ -111,7 +111,7 @@ protected:
         for (const auto& [url, id] : links) {
             auto link = std::make_unique<CLink>(url, id, 0, "downloading");
             link->SetOptions("/srv/dl", 6, 3, 5);
-            link->m_strError = "no error";
+            link->SetError("no error");
             link->m_iListID = static_cast<int>(array.size());
             array.push_back(std::move(link));
         }

@@ -258,7 +258,7 @@ TEST_F(ConnectedWindowTest, RowsFollowTheRepliesOfBothBatches) {
             ASSERT_EQ(sent.back(), Msg(std::string("GET \"") + urls[i] + "\" 4 207 \"/srv/dl\""));
             EXPECT_EQ(debug(), Dump(1, 1, i, 0, std::string("GET \"") + urls[i] + "\""));
             ASSERT_TRUE(m_sockets.Receive(Msg(replies[i])));
-            EXPECT_EQ(Cell(w, i, 1), QStringLiteral("0"));
+            EXPECT_EQ(Cell(w, i, 1), QStringLiteral("0 B"));
             EXPECT_EQ(Cell(w, i, 2), QLatin1String(i == 1 ? "finished" : "downloading"));
             EXPECT_EQ(Cell(w, i, 3), QStringLiteral("no error"));
         }
@@ -276,9 +276,9 @@ TEST_F(ConnectedWindowTest, RowsFollowTheRepliesOfBothBatches) {
             m_sockets.Receive(Msg("STATUS 13 \"drei.tar\" 50% 512 downloading \"404 Not Found\"")));
         EXPECT_EQ(debug(), Dump(0, 0, 3, 3));
         const QString rows[3][4] = {
-            {"eins.zip", "4096", "finished", "no error"},
-            {"zwei.iso", "0", "finished", "no error"},
-            {"drei.tar", "512", "downloading", "404 Not Found"},
+            {"eins.zip", "4,1 kB", "finished", "no error"},
+            {"zwei.iso", "0 B", "finished", "no error"},
+            {"drei.tar", "512 B", "downloading", "404 Not Found"},
         };
         for (int r = 0; r < 3; ++r) {
             for (int c = 0; c < 4; ++c) EXPECT_EQ(Cell(w, r, c), rows[r][c]) << r << c;
@@ -299,16 +299,16 @@ TEST_F(ConnectedWindowTest, AddLinkKeepsItsOwnCopyOfTheOptions) {
         w.m_data.SetDownloadOptions("/anders", 6, 3, 5);
         ASSERT_EQ(w.m_links.size(), 2u);
         const CLink& first = *w.m_links[0];
-        EXPECT_EQ(first.m_strURL, "http://x.example/pfad/");
-        EXPECT_EQ(first.m_strFileName, "");
-        EXPECT_EQ(first.m_strStatus, "local");
+        EXPECT_EQ(first.URL(), "http://x.example/pfad/");
+        EXPECT_EQ(first.FileName(), "");
+        EXPECT_EQ(first.Status(), "local");
         EXPECT_EQ(first.m_iID, 0);
         EXPECT_EQ(first.m_iSize, 0);
-        EXPECT_EQ(first.m_strDownloadDir, "/home/anna/dl");
+        EXPECT_EQ(first.DownloadDir(), "/home/anna/dl");
         EXPECT_EQ(first.m_iTries, 2);
         EXPECT_EQ(first.m_iDownloads, 1);
         EXPECT_EQ(first.m_iPriority, 9);
-        EXPECT_EQ(w.m_links[1]->m_strURL, "");
+        EXPECT_EQ(w.m_links[1]->URL(), "");
         EXPECT_EQ(w.m_links[1]->m_iListID, 1);
         EXPECT_EQ(Cell(w, 1, 2), QStringLiteral("local"));
         EXPECT_TRUE(m_sockets.sockets.empty()) << "AddLink sends nothing";

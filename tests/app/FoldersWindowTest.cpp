@@ -186,8 +186,8 @@ TEST_F(FoldersWindowTest, LinksOfTheCommandLineAreAddedAfterTheStoredOnesAndSubm
         dlg,
         [&](CMainDialog& w) {
             ASSERT_EQ(w.m_links.size(), 2u);
-            EXPECT_EQ(w.m_links[1]->m_strURL, "http://b.example/given.iso");
-            EXPECT_EQ(w.m_links[1]->m_strStatus, "local");
+            EXPECT_EQ(w.m_links[1]->URL(), "http://b.example/given.iso");
+            EXPECT_EQ(w.m_links[1]->Status(), "local");
             LogIn(w);
             EXPECT_EQ(NewlySent().back(), Msg("GET \"http://b.example/given.iso\" 6 305 \"\""));
         },
@@ -224,7 +224,7 @@ TEST_F(FoldersWindowTest, LinksHandedOverWaitForTheStoresAndAreSubmittedAtOnce) 
                 ASSERT_TRUE(RunUntil([&] { return first != -1; }));
                 EXPECT_EQ(first, static_cast<int>(HandOver::ESent::kTaken));
                 ASSERT_EQ(w.m_links.size(), 2u);
-                EXPECT_EQ(w.m_links[1]->m_strURL, "http://c.example/early.iso");
+                EXPECT_EQ(w.m_links[1]->URL(), "http://c.example/early.iso");
 
                 LogIn(w);
                 NewlySent();
@@ -241,7 +241,7 @@ TEST_F(FoldersWindowTest, LinksHandedOverWaitForTheStoresAndAreSubmittedAtOnce) 
                 later.join();
                 EXPECT_EQ(second, static_cast<int>(HandOver::ESent::kTaken));
                 ASSERT_EQ(w.m_links.size(), 4u);
-                EXPECT_EQ(w.m_links[3]->m_strURL, "http://e.example/\xE4");
+                EXPECT_EQ(w.m_links[3]->URL(), "http://e.example/\xE4");
                 EXPECT_EQ(NewlySent(), std::vector<std::string>{
                                            Msg("GET \"ftp://d.example/later.tar\" 6 305 \"\"")});
             },

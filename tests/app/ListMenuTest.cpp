@@ -47,7 +47,7 @@ void Choose(CMainDialog& w, int row, const QString& entry) {
 
 }  // namespace
 
-TEST_F(ConnectedWindowTest, TheContextMenuHasItsFourEntriesTwoOfThemGrayed) {
+TEST_F(ConnectedWindowTest, TheContextMenuHasItsFourEntries) {
     Write("links.dat", LinksBytes(FourLinks()));
     RunScripted([&](CMainDialog& w) {
         QStringList texts;
@@ -61,7 +61,7 @@ TEST_F(ConnectedWindowTest, TheContextMenuHasItsFourEntriesTwoOfThemGrayed) {
         RightClick(w, RowPoint(w, 1));
         EXPECT_EQ(texts,
                   (QStringList{"Update", "Reget", "Aus Liste entfernen", "Copy Url to Clipboard"}));
-        EXPECT_EQ(enabled, (QList<bool>{true, true, false, false}));
+        EXPECT_EQ(enabled, (QList<bool>{true, true, true, true}));
         EXPECT_EQ(w.m_listCtrl->GetSelectionMark(), 1) << "the right click selected the row";
         w.close();
     });

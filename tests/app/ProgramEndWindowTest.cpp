@@ -2,10 +2,12 @@
 // store, a question, a dialog of our own, the question after a failed save at close. The
 // stores keep the state before the box, and a failed save ends with exit status 1.
 #include <QApplication>
+#include <QDateTime>
 #include <QPushButton>
 
 #include <unistd.h>
 #include <csignal>
+#include <cstdio>
 
 #include "WindowFixture.h"
 #include "app/AboutDialog.h"
@@ -24,6 +26,38 @@ CLinkArray ThreeLinks() {
     }
     return links;
 }
+
+// What the process writes to stderr while it lives (fd 2 goes to a file meanwhile).
+class CStderrCapture {
+public:
+    CStderrCapture() {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        m_file = std::tmpfile();
+        ::dup2(::fileno(m_file), 2);
+    }
+    ~CStderrCapture() { Restore(); }
+    // Everything written so far, as UTF-8 (the local encoding of the tests).
+    std::string Text() {
+        Restore();
+        std::string text;
+        std::rewind(m_file);
+        char buf[512];
+        while (const std::size_t n = std::fread(buf, 1, sizeof buf, m_file)) text.append(buf, n);
+        return text;
+    }
+
+private:
+    void Restore() {
+        if (m_saved < 0) return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    int m_saved = -1;
+    FILE* m_file = nullptr;
+};
 
 // What the system does: the signal, and the event loop of the box that is open runs until
 // the program's end has been requested.
@@ -136,12 +170,35 @@ TEST_F(ProgramEndWindowTest, DuringTheQuestionAfterAFailedSaveAtClose) {
     EXPECT_EQ(m_boxes.Boxes()[0].m_uType, MB_YESNO | MB_ICONERROR);
 }
 
-// Nothing open, but the save fails: exit status 1.
+// Nothing open, but the save fails: exit status 1, and stderr names every store that could
+// not be written and what is lost: the list's changes since the start folder went (the
+// settings did not change, nothing of them is lost).
 TEST_F(ProgramEndWindowTest, ASignalWhoseSaveFails) {
-    EXPECT_EQ(RunProgram([&](CMainDialog&) {
+    CStderrCapture errors;
+    QDateTime gone;
+    QDateTime changed;
+    EXPECT_EQ(RunProgram([&](CMainDialog& w) {
+                  w.Saver().SetIntervals(5, 20);
                   ASSERT_TRUE(QDir(m_start).removeRecursively());
+                  gone = QDateTime::currentDateTime();
+                  w.AddLink("http://x.example/after.iso");
+                  changed = QDateTime::currentDateTime();
+                  RunFor(100);
                   TerminateAndWait();
               }),
               1);
-    EXPECT_TRUE(m_boxes.Boxes().empty());
+    const std::string text = errors.Text();
+    // The one box is the background save's; the end asks nothing.
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].m_uType, MB_OK | MB_ICONERROR);
+    for (const char* store : {"/start/data.ini“", "/start/links.dat“"}) {
+        EXPECT_NE(text.find(store), std::string::npos) << store << " in: " << text;
+    }
+    // The time of the change, to the minute (it came between the two readings of the clock).
+    auto lostSince = [&](const QDateTime& at) {
+        return text.find("Verloren gehen die Änderungen der Liste seit " +
+                         at.toString(QStringLiteral("HH:mm")).toStdString()) != std::string::npos;
+    };
+    EXPECT_TRUE(lostSince(gone) || lostSince(changed)) << text;
+    EXPECT_EQ(text.find("Einstellungen seit"), std::string::npos) << text;
 }

@@ -160,11 +160,11 @@ TEST_F(SettingsWindowTest, NewDownloadOptionsGoToNewLinksOnly) {
         w.AddLink("http://a.example/neu.zip");
         const CLink& before = *w.m_links[0];
         const CLink& after = *w.m_links[1];
-        EXPECT_EQ(before.m_strDownloadDir, "");
+        EXPECT_EQ(before.DownloadDir(), "");
         EXPECT_EQ(before.m_iPriority, 5);
         EXPECT_EQ(before.m_iTries, 6);
         EXPECT_EQ(before.m_iDownloads, 3);
-        EXPECT_EQ(after.m_strDownloadDir, "neu");
+        EXPECT_EQ(after.DownloadDir(), "neu");
         EXPECT_EQ(after.m_iPriority, 1);
         EXPECT_EQ(after.m_iTries, 100);
         EXPECT_EQ(after.m_iDownloads, 9);
@@ -385,12 +385,12 @@ TEST_F(SettingsWindowTest, FtpAndTelnetStartTheStoredProgramOrOfferTheStandardOn
             const char* name;
             int command;
             int answer;
-            const char* terminalArgs;  // nullptr: no terminal started
+            const char* program;  // what the terminal runs; nullptr: no terminal started
         };
         const Case cases[] = {
             {"Ftp, No", kCmdFtp, IDNO, nullptr},
-            {"Ftp, Yes", kCmdFtp, IDYES, "-e ftp"},
-            {"Telnet, Yes", kCmdTelnet, IDYES, "-e telnet"},
+            {"Ftp, Yes", kCmdFtp, IDYES, "ftp"},
+            {"Telnet, Yes", kCmdTelnet, IDYES, "telnet"},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -403,13 +403,15 @@ TEST_F(SettingsWindowTest, FtpAndTelnetStartTheStoredProgramOrOfferTheStandardOn
             EXPECT_EQ(m_boxes.Boxes()[0].m_strTitle, "Error");
             EXPECT_EQ(m_boxes.Boxes()[0].m_uType, MB_YESNO | MB_ICONQUESTION);
             EXPECT_EQ(m_boxes.Boxes()[0].m_pOwner, &w);
-            if (c.terminalArgs == nullptr) {
+            if (c.program == nullptr) {
                 RunFor(200);
                 EXPECT_FALSE(CStandInPrograms::WasStarted(terminal));
             } else {
                 const auto args = CStandInPrograms::WaitForArgs(terminal);
                 ASSERT_TRUE(args.has_value());
-                EXPECT_EQ(args->join(u' '), QLatin1String(c.terminalArgs));
+                // By its path: the terminal does no search of its own.
+                EXPECT_EQ(*args, (QStringList{QStringLiteral("-e"),
+                                              QDir(bin.Bin()).filePath(QLatin1String(c.program))}));
             }
         }
 

@@ -162,7 +162,7 @@ TEST_F(StatusLineWindowTest, TheSubmissionShowsHowFarItIsAndHowItEnded) {
         EXPECT_TRUE(Is(w, "Status beendet um %T: 3 von 3, davon 1 ohne Statusmeldung"))
             << StatusLine(w).toStdString();
         EXPECT_EQ(Cell(w, 1, 2), QStringLiteral("downloading"));
-        EXPECT_EQ(Cell(w, 2, 1), QStringLiteral("5"));
+        EXPECT_EQ(Cell(w, 2, 1), QStringLiteral("5 B"));
         w.close();
     });
 }

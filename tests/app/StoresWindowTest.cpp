@@ -61,9 +61,9 @@ TEST_F(WindowTest, LoadedLinksTakeRowsByTheirIndexAndAreWrittenBackUnchanged) {
         Run([&](CMainDialog& w) {
             ASSERT_EQ(w.m_links.size(), 3u) << c.name;
             ASSERT_EQ(w.m_listCtrl->model()->rowCount(), 3) << c.name;
-            const char* rows[3][4] = {{"eins.zip", "0", "local", ""},
-                                      {"zwei.iso", "512", "finished", "no error"},
-                                      {"", "-1", "downloading", "timeout"}};
+            const char* rows[3][4] = {{"eins.zip", "0 B", "local", ""},
+                                      {"zwei.iso", "512 B", "finished", "no error"},
+                                      {"", "-1 B", "downloading", "timeout"}};
             for (int r = 0; r < 3; ++r) {
                 EXPECT_EQ(w.m_links[static_cast<std::size_t>(r)]->m_iListID, r) << c.name;
                 for (int col = 0; col < 4; ++col) {
@@ -86,7 +86,7 @@ TEST_F(WindowTest, UpdateListEntryRewritesTheValueCellsAndSavesSoon) {
         link->SetState(5, 4096, "finished", "no error");
         EXPECT_TRUE(w.UpdateListEntry(link));
         EXPECT_EQ(Cell(w, 0, 0), QStringLiteral("eins.zip"));
-        EXPECT_EQ(Cell(w, 0, 1), QStringLiteral("4096"));
+        EXPECT_EQ(Cell(w, 0, 1), QStringLiteral("4,1 kB"));
         EXPECT_EQ(Cell(w, 0, 2), QStringLiteral("finished"));
         EXPECT_EQ(Cell(w, 0, 3), QStringLiteral("no error"));
         // Saved while the window stays open: into the journal, links.dat as it was.
@@ -328,6 +328,66 @@ TEST_F(WindowTest, FailedSaveAtCloseSaysWhichFileAndWhyAndMayKeepTheWindowOpen) 
     EXPECT_TRUE(QFile::exists(QDir(start).filePath(QStringLiteral("links.dat"))));
 }
 
+// The start folder is gone for what would be a minute of tries (the wait between them made
+// short) while links keep coming: one box, even while it is still open and the tries go on;
+// the status line says that the save is retried, and, once the folder is back, that the list
+// is saved again, with every link on disk.
+TEST_F(WindowTest, AFailingSaveShowsOneBoxAndTheStatusLineSaysWhenItIsSavedAgain) {
+    QTemporaryDir parent;
+    const QString start = QDir(parent.path()).filePath(QStringLiteral("start"));
+    ASSERT_TRUE(QDir().mkdir(start));
+    CMainDialog w(m_boxes, m_files, m_passwords);
+    const std::string startDir = QFile::encodeName(start).toStdString();
+    w.SetStartDir(startDir);
+    int added = 0;
+    auto addLinksFor = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            w.AddLink("http://x.example/" + std::to_string(added++) + ".iso");
+            RunFor(10);
+        }
+    };
+    QString retrying;
+    // The box stays open while the tries go on.
+    m_boxes.WhileOpen([&] {
+        addLinksFor(30);
+        retrying = StatusLine(w);
+    });
+    RunActing(
+        w,
+        [&](CMainDialog&) {
+            w.Saver().SetIntervals(5, 20);
+            w.Saver().SetRetryGap(40);
+            ASSERT_TRUE(QDir(start).removeRecursively());
+            addLinksFor(10);
+            ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+            addLinksFor(20);
+            EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+            const CMessageBoxRequest& box = m_boxes.Boxes()[0];
+            EXPECT_EQ(box.m_strTitle, "Error");
+            EXPECT_NE(box.m_strText.find("konnte nicht gespeichert werden"), std::string::npos)
+                << box.m_strText;
+            EXPECT_NE(box.m_strText.find("erneut versucht"), std::string::npos) << box.m_strText;
+            EXPECT_TRUE(retrying.contains(QStringLiteral("wird erneut versucht")))
+                << retrying.toStdString();
+            EXPECT_TRUE(
+                StatusLine(w).startsWith(QStringLiteral("Nicht verbunden – Nicht gespeichert")))
+                << StatusLine(w).toStdString();
+
+            // The folder is back: the next try writes everything, without a further change.
+            ASSERT_TRUE(QDir().mkdir(start));
+            EXPECT_TRUE(WaitFor([&] {
+                return StatusLine(w) ==
+                       QStringLiteral("Nicht verbunden – Die Liste ist wieder gespeichert.");
+            })) << StatusLine(w).toStdString();
+            EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+            CLinkArray onDisk;
+            std::string bytes = OnDisk(startDir);
+            ASSERT_TRUE(LinksFromBytes(bytes, onDisk).Complete());
+            EXPECT_EQ(onDisk.size(), static_cast<std::size_t>(added));
+        },
+        60000);
+}
+
 TEST_F(WindowTest, ClearPasswordInAnOldDataIniMovesToThePasswordStore) {
     // The record as an older program wrote it: an empty user name (one byte), then the
     // password as a length-prefixed string.
@@ -342,6 +402,41 @@ TEST_F(WindowTest, ClearPasswordInAnOldDataIniMovesToThePasswordStore) {
     EXPECT_TRUE(m_passwords.m_stored == stored);
     EXPECT_TRUE(m_passwords.m_loads.empty());
     EXPECT_EQ(Read("data.ini"), DefaultSettingsBytes());
+}
+
+// A damaged old data.ini goes aside with its password in clear: once the keyring holds the
+// password, the file kept aside loses it (the bytes around it stay); a keyring that refuses
+// leaves it there, since the file is then the only place it is kept.
+TEST_F(WindowTest, DamagedOldDataIniAsideLosesThePasswordOnceTheKeyringHasIt) {
+    const std::string old = OldSettingsBytes(Settings("kavex.example", "anna"), "geheim");
+    // Cut in the middle of the server name: fields 1 to 4 whole, the password among them.
+    const std::string damaged = old.substr(0, 1 + 4 + 1 + 6 + 2 + 3);
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "the keyring refuses" : "the keyring takes it");
+        for (const QString& f : QDir(m_dir.path()).entryList(QDir::Files)) {
+            QFile::remove(QDir(m_dir.path()).filePath(f));
+        }
+        m_boxes.Clear();
+        m_passwords = CFakePasswordStore();
+        m_passwords.m_bRefuse = refuse;
+        Write("data.ini", damaged);
+        Run([&](CMainDialog& w) {
+            EXPECT_EQ(w.m_data.m_strPassword, "geheim");
+            RunFor(50);
+            w.close();
+        });
+        const QStringList aside =
+            QDir(m_dir.path()).entryList({QStringLiteral("data.ini.damaged-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        const std::string kept = Read(aside[0].toLocal8Bit().constData());
+        const std::string blank = damaged.substr(0, 5) + std::string(1, '\0') + damaged.substr(12);
+        EXPECT_EQ(kept, refuse ? damaged : blank);
+        ASSERT_FALSE(m_boxes.Boxes().empty());
+        EXPECT_NE(m_boxes.Boxes()[0].m_strText.find("aus der beiseitegelegten Datei entfernt"),
+                  std::string::npos)
+            << m_boxes.Boxes()[0].m_strText;
+        EXPECT_EQ(Read("data.ini").find("geheim"), std::string::npos);
+    }
 }
 
 TEST_F(WindowTest, PasswordFromTheStoreFillsAnEmptyPassword) {
@@ -370,7 +465,7 @@ TEST_F(WindowTest, SigtermEndsTheProgramAndSavesTheStores) {
     const CLoadResult r = LoadLinks(QFile::encodeName(PathOf("links.dat")).toStdString(), saved);
     EXPECT_EQ(r.m_eState, CLoadResult::kOk);
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0]->m_strURL, "http://x.example/a.bin");
+    EXPECT_EQ(saved[0]->URL(), "http://x.example/a.bin");
     EXPECT_EQ(Read("data.ini").size(), 49u);
 }
 

@@ -234,9 +234,9 @@ TEST_F(TransferWindowTest, ImportAsksForTheDirectoryAndRestoresTheSettings) {
             ASSERT_EQ(w.m_links.size(), 3u);
             for (std::size_t i = 0; i < 3; ++i) {
                 const CLink& l = *w.m_links[i];
-                EXPECT_EQ(l.m_strURL, urls[i]);
-                EXPECT_EQ(l.m_strStatus, "local");
-                EXPECT_EQ(l.m_strDownloadDir, c.dir);
+                EXPECT_EQ(l.URL(), urls[i]);
+                EXPECT_EQ(l.Status(), "local");
+                EXPECT_EQ(l.DownloadDir(), c.dir);
                 EXPECT_EQ(l.m_iTries, 6);
                 EXPECT_EQ(l.m_iListID, static_cast<int>(i));
             }

@@ -53,7 +53,7 @@ protected:
         CLinkArray links;
         auto add = [&](const char* url, const char* status, const char* error) {
             links.push_back(std::make_unique<CLink>(url, 1, 0, status));
-            links.back()->m_strError = error;
+            links.back()->SetError(error);
             links.back()->m_iListID = static_cast<int>(links.size()) - 1;
         };
         add("http://a.example/1", "local", "");
@@ -118,7 +118,7 @@ TEST_F(TrayWindowTest, TheChoiceIsKeptAndTheCloseHidesTheWindowUntilBeendenEndsI
     ASSERT_EQ(LoadLinks(PathOf("links.dat").toStdString(), saved, ELinkIds::kRowIndex).m_eState,
               CLoadResult::kOk);
     ASSERT_EQ(saved.size(), 8u);
-    EXPECT_EQ(saved[7]->m_strURL, "http://a.example/8");
+    EXPECT_EQ(saved[7]->URL(), "http://a.example/8");
 
     // The next start shows the icon at once; turned off, the close ends the window again.
     const int again = RunWithTray(true, [](CMainDialog& w) {
@@ -144,7 +144,7 @@ TEST_F(TrayWindowTest, TheSystemsEndEndsAWindowHiddenInTheNotificationArea) {
     CLinkArray saved;
     LoadLinks(PathOf("links.dat").toStdString(), saved, ELinkIds::kRowIndex);
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0]->m_strURL, "http://a.example/hidden");
+    EXPECT_EQ(saved[0]->URL(), "http://a.example/hidden");
 }
 
 // The clipboard's link becomes a link as a capture makes it, and goes out at once when logged
@@ -158,7 +158,7 @@ TEST_F(TrayWindowTest, TheClipboardEntryAddsTheLinkOnTheClipboard) {
         QGuiApplication::clipboard()->setText(QStringLiteral("ftp://b.example/from-tray.tar"));
         Entry(tray, QStringLiteral("Link aus der Zwischenablage hinzufügen"))->trigger();
         ASSERT_EQ(w.m_links.size(), 1u);
-        EXPECT_EQ(w.m_links[0]->m_strURL, "ftp://b.example/from-tray.tar");
+        EXPECT_EQ(w.m_links[0]->URL(), "ftp://b.example/from-tray.tar");
         EXPECT_EQ(NewlySent(), std::vector<std::string>{
                                    Msg("GET \"ftp://b.example/from-tray.tar\" 6 305 \"\"")});
         NewBoxes();

@@ -12,10 +12,10 @@ namespace {
 std::unique_ptr<CLink> MakeLink(std::string fileName, int size, std::string status,
                                 std::string error) {
     auto link = std::make_unique<CLink>();
-    link->m_strFileName = std::move(fileName);
+    link->SetFileName(std::move(fileName));
     link->m_iSize = size;
-    link->m_strStatus = std::move(status);
-    link->m_strError = std::move(error);
+    link->SetStatus(std::move(status));
+    link->SetError(std::move(error));
     return link;
 }
 
@@ -53,16 +53,24 @@ TEST(LinkListModel, CellsShowTheLink) {
         const char* error;
         QString cells[4];
     } const cases[] = {
-        {"", 0, "local", "", {"", "0", "local", ""}},  // URL ending in '/'
-        {"big.iso", 512, "finished", "no error", {"big.iso", "512", "finished", "no error"}},
-        {"x", -17, "downloading", "", {"x", "-17", "downloading", ""}},
-        {"x", INT_MIN, "reget", "", {"x", "-2147483648", "reget", ""}},
+        {"", 0, "local", "", {"", "0 B", "local", ""}},  // URL ending in '/'
+        {"big.iso", 512, "finished", "no error", {"big.iso", "512 B", "finished", "no error"}},
+        {"x", -17, "downloading", "", {"x", "-17 B", "downloading", ""}},
+        {"x", INT_MIN, "reget", "", {"x", "-2,1 GB", "reget", ""}},
+        {"x", INT_MAX, "reget", "", {"x", "2,1 GB", "reget", ""}},
+        {"x", 999, "", "", {"x", "999 B", "", ""}},
+        {"x", 1000, "", "", {"x", "1,0 kB", "", ""}},
+        {"x", 250000, "", "", {"x", "250 kB", "", ""}},
+        {"x", 99949, "", "", {"x", "99,9 kB", "", ""}},
+        {"x", 999499, "", "", {"x", "999 kB", "", ""}},
+        {"x", 999500, "", "", {"x", "1,0 MB", "", ""}},
+        {"x", 1948234, "", "", {"x", "1,9 MB", "", ""}},
         {"Gr\xFC\xDF"
          "e \x80.txt",
          1,
          "finished",
          "Datei \x84weg\x93",
-         {QString::fromUtf8("Grüße €.txt"), "1", "finished", QString::fromUtf8("Datei „weg“")}},
+         {QString::fromUtf8("Grüße €.txt"), "1 B", "finished", QString::fromUtf8("Datei „weg“")}},
     };
     CLinkArray links;
     for (const Case& c : cases) {
@@ -77,6 +85,11 @@ TEST(LinkListModel, CellsShowTheLink) {
         }
     }
     EXPECT_FALSE(model.data(model.index(99, 0)).isValid());
+    // The exact count in the size's tooltip.
+    EXPECT_EQ(model.data(model.index(11, 1), Qt::ToolTipRole).toString(),
+              QString::fromUtf8("1.948.234 Bytes"));
+    EXPECT_EQ(model.data(model.index(3, 1), Qt::ToolTipRole).toString(),
+              QString::fromUtf8("-2.147.483.648 Bytes"));
 }
 
 TEST(LinkListModel, AppendTellsTheViewBeforeTheRowIsCounted) {
@@ -111,13 +124,13 @@ TEST(LinkListModel, ChangedRowsRepaintTheirValueCells) {
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
     links[1]->m_iSize = 512;
-    links[1]->m_strStatus = "finished";
-    links[1]->m_strError = "no error";
+    links[1]->SetStatus("finished");
+    links[1]->SetError("no error");
     model.RowChanged(1);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toModelIndex(), model.index(1, 1));
     EXPECT_EQ(changed[0][1].toModelIndex(), model.index(1, 3));
-    EXPECT_EQ(Cell(model, 1, 1), "512");
+    EXPECT_EQ(Cell(model, 1, 1), "512 B");
     EXPECT_EQ(Cell(model, 1, 2), "finished");
     EXPECT_EQ(Cell(model, 1, 3), "no error");
     EXPECT_EQ(Cell(model, 1, 0), "f");
@@ -179,7 +192,7 @@ TEST(LinkListModel, LoadedRowsArriveInOneReset) {
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(inserted.count(), 0);
     EXPECT_EQ(model.rowCount(), 100000);
-    EXPECT_EQ(Cell(model, 99999, 1), "99999");
+    EXPECT_EQ(Cell(model, 99999, 1), "100 kB");
 }
 
 TEST(LinkListModel, ColumnWidthsArePartsOfTheListWidth) {

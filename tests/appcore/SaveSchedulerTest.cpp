@@ -26,6 +26,7 @@ public:
         std::string links;    // links.dat as the last full save wrote it
         std::atomic<bool> failAppend{false};
         std::atomic<bool> failFold{false};
+        std::atomic<bool> failSettings{false};
         std::atomic<bool> stale{false};  // appends are held back (a full save comes first)
         std::atomic<int> delayMs{0};
         std::atomic<int> foldJournalBytes{0};
@@ -43,6 +44,7 @@ public:
 
     CSaveResult WriteSettings(const CSaveFile& file) override {
         Note("settings " + file.bytes);
+        if (m_s.failSettings) return {false, file.path, "No space left on device"};
         return {true, file.path, {}};
     }
     CSaveResult AppendRecords(std::string_view records, bool& written) override {
@@ -336,6 +338,121 @@ TEST(SaveScheduler, FailedFullSaveWaitsBeforeTheNextTry) {
     f.shared.failFold = false;
     EXPECT_TRUE(f.scheduler->FlushNow().m_bOk);
     EXPECT_FALSE(f.scheduler->IsUnsaved());
+}
+
+// The disk is full for what would be a minute of tries (the wait between them made short):
+// every file that fails is told once, however often it is tried and whatever succeeds
+// meanwhile (a journal that can no longer follow the list takes records without writing
+// them), the settings are tried once per wait, not once per tick, and once the disk takes
+// them again the recovery is told once.
+TEST(SaveScheduler, AFullDiskForAMinuteIsToldOnceAndTheRecoveryOnce) {
+    Fixture f;
+    constexpr int kGapMs = 30;
+    f.scheduler->SetRetryGap(kGapMs);
+    f.shared.failAppend = true;
+    f.shared.failFold = true;
+    f.shared.failSettings = true;
+    std::vector<std::string> reports;
+    std::vector<std::pair<bool, bool>> recovered;
+    QObject::connect(f.scheduler.get(), &CSaveScheduler::SaveFailed,
+                     [&](const CSaveResult& r) { reports.push_back(r.m_strPath); });
+    QObject::connect(f.scheduler.get(), &CSaveScheduler::SavedAgain,
+                     [&](bool settings, bool list) { recovered.emplace_back(settings, list); });
+    f.scheduler->SettingsChanged();
+    Change(*f.scheduler, "r;");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.shared.Count("append") == 1; }, 5000));
+    // As the real journal does after a failed append: it takes records without writing them.
+    f.shared.failAppend = false;
+    f.shared.stale = true;
+    // Six tries of the full save, as a minute brings; the list changes all the while.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            Change(*f.scheduler, "r;");
+            return f.shared.Count("fold") >= 7;
+        },
+        20000));
+    std::sort(reports.begin(), reports.end());
+    EXPECT_EQ(reports, (std::vector<std::string>{"data.ini", "links.dat", "links.dat.journal"}));
+    EXPECT_TRUE(recovered.empty());
+    EXPECT_EQ(f.scheduler->Failing().size(), 3u);
+    EXPECT_LE(f.shared.Count("settings s1"), f.shared.Count("fold") + 2);
+    EXPECT_TRUE(f.scheduler->IsUnsaved());
+
+    // Room again: without a further change the next tries write everything.
+    f.shared.failFold = false;
+    f.shared.failSettings = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recovered.empty(); }, 5000));
+    EXPECT_EQ(recovered, (std::vector<std::pair<bool, bool>>{{true, true}}));
+    EXPECT_TRUE(f.scheduler->Failing().empty());
+    EXPECT_TRUE(f.WaitSaved());
+    EXPECT_EQ(reports.size(), 3u);
+    // A later failure is news again.
+    f.shared.failAppend = true;
+    Change(*f.scheduler, "r;");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.size() == 4; }, 5000));
+    EXPECT_EQ(reports.back(), "links.dat.journal");
+}
+
+// What the end of the program reports: every file it could not write, and what is lost.
+TEST(SaveScheduler, FlushNowReportsEveryFailedFileAndWhatIsLost) {
+    struct Case {
+        const char* name;
+        bool failSettings, failAppend, failFold, stale;
+        std::vector<std::string> failures;
+        bool settingsLost, listLost, listInJournal;
+    };
+    const Case cases[] = {
+        {"everything written", false, false, false, false, {}, false, false, false},
+        {"links.dat fails, the journal holds the changes",
+         false,
+         false,
+         true,
+         false,
+         {"links.dat"},
+         false,
+         false,
+         true},
+        {"the disk is full",
+         true,
+         true,
+         true,
+         false,
+         {"data.ini", "links.dat", "links.dat.journal"},
+         true,
+         true,
+         false},
+        {"links.dat fails over a journal that cannot follow",
+         false,
+         false,
+         true,
+         true,
+         {"links.dat"},
+         false,
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.scheduler->SetIntervals(10000, 10000);  // nothing is handed over before the end
+        f.shared.failSettings = c.failSettings;
+        f.shared.failAppend = c.failAppend;
+        f.shared.failFold = c.failFold;
+        f.shared.stale = c.stale;
+        f.scheduler->SettingsChanged();
+        Change(*f.scheduler, "r1;");
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        CSaveScheduler::CFlushReport report;
+        const CSaveResult first = f.scheduler->FlushNow(&report);
+        std::vector<std::string> failures;
+        for (const CSaveResult& r : report.m_failures) failures.push_back(r.m_strPath);
+        EXPECT_EQ(failures, c.failures);
+        EXPECT_EQ(first.m_bOk, c.failures.empty());
+        EXPECT_EQ(report.m_settingsLostSince.isValid(), c.settingsLost);
+        EXPECT_EQ(report.m_listLostSince.isValid(), c.listLost);
+        if (c.listLost) EXPECT_GE(report.m_listLostSince, before);
+        EXPECT_EQ(report.m_bListInJournal, c.listInJournal);
+    }
 }
 
 TEST(SaveScheduler, FlushNowWaitsForTheWorkHandedOverThenWritesBothWhole) {

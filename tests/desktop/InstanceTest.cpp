@@ -78,8 +78,8 @@ std::vector<std::string> UrlsIn(const fs::path& folder,
     EXPECT_EQ(r.m_eState, CLoadResult::kOk) << folder;
     std::vector<std::string> urls;
     for (const auto& link : links) {
-        urls.push_back(link->m_strURL);
-        if (states != nullptr) states->push_back(link->m_strStatus);
+        urls.emplace_back(link->URL());
+        if (states != nullptr) states->emplace_back(link->Status());
     }
     return urls;
 }

@@ -238,10 +238,10 @@ TEST_F(AutosaveKillTest, KilledDuringASubmissionBatchKeepsEveryIdOlderThanTwoSec
         };
         for (int i = 0; i < kLinks; ++i) {
             const CLink& link = *list[static_cast<std::size_t>(i)];
-            ASSERT_EQ(link.m_strURL, UrlOf(i)) << "the list's order changed";
-            const auto it = replies.find(link.m_strURL);
+            ASSERT_EQ(link.URL(), UrlOf(i)) << "the list's order changed";
+            const auto it = replies.find(std::string(link.URL()));
             if (it == replies.end()) {
-                EXPECT_EQ(link.m_iID, 0) << link.m_strURL;
+                EXPECT_EQ(link.m_iID, 0) << link.URL();
                 continue;
             }
             // The ID of the last reply that had to be kept, or of a later one.
@@ -255,7 +255,7 @@ TEST_F(AutosaveKillTest, KilledDuringASubmissionBatchKeepsEveryIdOlderThanTwoSec
             }
             if (last != it->second.size()) ++checked;
             if (link.m_iID != 0) ++kept;
-            EXPECT_TRUE(ok) << link.m_strURL << " holds job " << link.m_iID;
+            EXPECT_TRUE(ok) << link.URL() << " holds job " << link.m_iID;
         }
     }
     std::printf("kill test: %d kills, %zu checks of replies older than 2 s, %zu IDs kept\n", kKills,
@@ -279,9 +279,9 @@ TEST_F(AutosaveKillTest, KilledDuringASubmissionBatchKeepsEveryIdOlderThanTwoSec
     const auto replies = m_log.Replies();
     std::size_t resubmitted = 0;
     for (const auto& link : list) {
-        const auto& got = replies.at(link->m_strURL);
-        EXPECT_EQ(link->m_iID, got.back().m_iId) << link->m_strURL;
-        EXPECT_EQ(link->m_strStatus, "downloading");
+        const auto& got = replies.at(std::string(link->URL()));
+        EXPECT_EQ(link->m_iID, got.back().m_iId) << link->URL();
+        EXPECT_EQ(link->Status(), "downloading");
         resubmitted += got.size() - 1;
     }
     std::printf("kill test: %zu links submitted again after a kill (their reply was recent)\n",

@@ -115,7 +115,7 @@ TEST_F(ReconnectE2E, TheClientComesBackAfterTheServerIsKilledAndStartedAgain) {
         // Auto-Update goes on: the new server knows no job 2 of the old one.
         ASSERT_TRUE(RunUntil([&] {
             autoNow += CAutoUpdate::kPauseMs;
-            return w.m_links[1]->m_strError == "unknown job";
+            return w.m_links[1]->Error() == "unknown job";
         }));
         EXPECT_TRUE(w.AutoUpdate().IsEnabled());
 

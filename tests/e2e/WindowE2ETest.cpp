@@ -99,7 +99,7 @@ TEST_F(WindowE2E, ConnectSubmitPollQueryAndDisconnect) {
             return false;
         }));
         for (int r = 0; r < 3; ++r) {
-            EXPECT_EQ(Cell(w, r, 1), QStringLiteral("2000000")) << r;
+            EXPECT_EQ(Cell(w, r, 1), QStringLiteral("2,0 MB")) << r;
             EXPECT_EQ(Cell(w, r, 3), QStringLiteral("no error")) << r;
         }
         EXPECT_EQ(Cell(w, 0, 0), QStringLiteral("one.iso"));

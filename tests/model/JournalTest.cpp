@@ -14,6 +14,7 @@
 #include "TempFolderTest.h"
 #include "model/Hash64.h"
 #include "model/JournalFile.h"
+#include "model/LinkRemoval.h"
 #include "model/StoreIdentity.h"
 #include "model/StoreReader.h"
 #include "model/Stores.h"
@@ -127,7 +128,7 @@ TEST(StoreIdentity, BuiltInPiecesEqualsAtOnceAndTellsFilesApart) {
 // cut or damaged anywhere.
 TEST(StoreReader, ParallelParseEqualsOneThread) {
     CLinkArray links = Links(5000);
-    links[4321]->m_strURL = std::string(70000, 'u');  // a 7-byte string prefix mid-list
+    links[4321]->SetURL(std::string(70000, 'u'));  // a 7-byte string prefix mid-list
     const std::string bytes = Image(links);
     struct Case {
         const char* name;
@@ -418,4 +419,72 @@ TEST_F(JournalFileTest, StartUpCutsATornEndAndPutsDamageAndStrangersAside) {
     EXPECT_EQ(load.m_eWhy, CJournalFile::CLoad::kNoLinksFile);
     EXPECT_TRUE(list.empty());
     unlink(load.m_strAsidePath.c_str());
+}
+
+// Removals of one link, of several (single ones and runs) and of all, among other records:
+// the replay gives the list the window had, the links after each removal at their new
+// indexes; a removal made for a list of another length, or in a journal of the first
+// version (which has no removals), is damage.
+TEST(Journal, RemovalsMoveTheLinksAfterThemDown) {
+    CLinkArray before = Links(10);
+    const CStoreIdentity base = CStoreIdentity::Of(Image(before));
+    CLinkArray expected = Copy(before);
+    std::string j;
+    CJournal::AppendHeader(j, base);
+    auto remove = [&](const CRemovedLinks& removed) {
+        EXPECT_TRUE(CJournal::AppendLinksRemoved(j, expected.size(), removed));
+        ASSERT_TRUE(RemoveLinksAt(expected, removed));
+    };
+    remove({4});
+    // The link that was at 6 is at 5 now; its change names its new index.
+    expected[5]->SetState(77, 5, "finished", "no error");
+    EXPECT_TRUE(CJournal::AppendLinkChanged(j, 5, *expected[5]));
+    remove({0, 2, 3, 7});  // a single one, a run, a single one
+    expected.push_back(NewLink("http://h/neu", static_cast<int>(expected.size())));
+    EXPECT_TRUE(CJournal::AppendLinkAdded(j, expected.size() - 1, *expected.back()));
+    ASSERT_EQ(expected.size(), 6u);
+    EXPECT_EQ(expected[3]->URL(), "http://h/f7");
+    EXPECT_EQ(expected[3]->m_iListID, 3);
+
+    CLinkArray list = Copy(before);
+    CJournal::CReplay r = CJournal::Replay(j, base, list);
+    EXPECT_EQ(r.m_eEnd, CJournal::CReplay::kComplete);
+    EXPECT_EQ(r.m_nApplied, 4u);
+    EXPECT_EQ(Image(list), Image(expected));
+
+    // Everything goes, then the list grows again.
+    remove({0, 1, 2, 3, 4, 5});
+    expected.push_back(NewLink("http://h/danach", 0));
+    EXPECT_TRUE(CJournal::AppendLinkAdded(j, 0, *expected.back()));
+    list = Copy(before);
+    r = CJournal::Replay(j, base, list);
+    EXPECT_EQ(r.m_eEnd, CJournal::CReplay::kComplete);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->URL(), "http://h/danach");
+
+    // A removal for a list of another length does not fit.
+    std::string other;
+    CJournal::AppendHeader(other, base);
+    EXPECT_TRUE(CJournal::AppendLinksRemoved(other, 11, {1}));
+    list = Copy(before);
+    r = CJournal::Replay(other, base, list);
+    EXPECT_EQ(r.m_eEnd, CJournal::CReplay::kDamaged);
+    EXPECT_EQ(Image(list), Image(before));
+
+    // The header says version 2; read as version 1 (with its check made anew), the removal
+    // is unknown there.
+    EXPECT_EQ(j[8], 2);
+    std::string old = j;
+    old[8] = 1;
+    const std::uint32_t check =
+        static_cast<std::uint32_t>(CHash64::Of(std::string_view(old).substr(0, 28)) & 0xFFFFFFFFu);
+    for (int b = 0; b < 4; ++b) old[28 + b] = static_cast<char>((check >> (8 * b)) & 0xFF);
+    list = Copy(before);
+    r = CJournal::Replay(old, base, list);
+    EXPECT_EQ(r.m_eOutcome, CJournal::CReplay::kApplied);
+    EXPECT_EQ(r.m_eEnd, CJournal::CReplay::kDamaged);
+    EXPECT_EQ(r.m_nApplied, 0u);
+    // A version the reader does not know is no journal of its own.
+    old[8] = 3;
+    EXPECT_EQ(CJournal::Replay(old, base, list).m_eOutcome, CJournal::CReplay::kBadHeader);
 }

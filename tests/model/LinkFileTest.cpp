@@ -78,7 +78,7 @@ TEST(LinkFileTest, AnEmptyListGivesAnEmptyFileOrTheBarePage) {
 TEST(LinkFileTest, ThePageEscapesMarkupInUrlAndNameWhileTheLinkFileKeepsTheBytes) {
     CLinkArray links;
     links.push_back(Link("http://h/a\"onmouseover=\"alert(1)&x=<b>/<img src=x onerror=alert(2)>"));
-    const std::string url = links[0]->m_strURL;
+    const std::string url(links[0]->URL());
     EXPECT_EQ(ExportBytes(links, EExportSelection::kAll, EExportFormat::kHtmlPage),
               std::string(kHead) +
                   "<a href=\"http://h/a&quot;onmouseover=&quot;alert(1)&amp;x=&lt;b&gt;/"
@@ -170,7 +170,7 @@ TEST(LinkFileTest, AnExportedPageImportsNothingAndAnExportedLinkFileImportsItsUr
     EXPECT_TRUE(UrlsOfLinkFile(ExportBytes(links, EExportSelection::kAll, EExportFormat::kHtmlPage))
                     .empty());
     std::vector<std::string> urls;
-    for (const auto& l : links) urls.push_back(l->m_strURL);
+    for (const auto& l : links) urls.emplace_back(l->URL());
     EXPECT_EQ(UrlsOfLinkFile(ExportBytes(links, EExportSelection::kAll, EExportFormat::kLinkFile)),
               urls);
 }
@@ -192,11 +192,11 @@ TEST(LinkFileTest, TheFileNameIsWhatFollowsTheLastSlashBackslashOrColon) {
 TEST(LinkFileTest, ANewLocalLinkCopiesTheOptions) {
     const CNewLinkOptions options{"photos.txt", 6, 3, 5};
     const auto link = NewLocalLink("http://h/dir/f.zip\r\n", options);
-    EXPECT_EQ(link->m_strURL, "http://h/dir/f.zip\r\n");
-    EXPECT_EQ(link->m_strFileName, "f.zip\r\n");
-    EXPECT_EQ(link->m_strStatus, "local");
+    EXPECT_EQ(link->URL(), "http://h/dir/f.zip\r\n");
+    EXPECT_EQ(link->FileName(), "f.zip\r\n");
+    EXPECT_EQ(link->Status(), "local");
     EXPECT_EQ(link->m_iID, 0);
-    EXPECT_EQ(link->m_strDownloadDir, "photos.txt");
+    EXPECT_EQ(link->DownloadDir(), "photos.txt");
     EXPECT_EQ(link->m_iTries, 6);
     EXPECT_EQ(link->m_iDownloads, 3);
     EXPECT_EQ(link->m_iPriority, 5);

@@ -24,7 +24,7 @@ TEST(LinkTest, FileNameIsTheTextAfterTheLastSlash) {
     for (const auto& [url, name] : cases) {
         const CLink link(url, 0, 0, "local");
         EXPECT_EQ(link.GetFileName(), name) << url;
-        EXPECT_EQ(link.m_strURL, url);
+        EXPECT_EQ(link.URL(), url);
     }
 }
 
@@ -33,8 +33,8 @@ TEST(LinkTest, NewLinkFields) {
     EXPECT_EQ(link.m_iID, 7);
     EXPECT_EQ(link.m_iSize, 42);
     EXPECT_EQ(link.m_iReget, 0);
-    EXPECT_EQ(link.m_strError, "");
-    EXPECT_EQ(link.m_strDownloadDir, "");
+    EXPECT_EQ(link.Error(), "");
+    EXPECT_EQ(link.DownloadDir(), "");
     link.SetOptions("d", 6, 3, 5);
     std::string dir;
     int tries = 0, downloads = 0, priority = 0, reget = -1;
@@ -99,10 +99,10 @@ TEST(LinkTest, RegetMark) {
     CLink link("http://h/f", 0, 0, "local");
     link.SetState(9, 100, "finished", "timeout");
     link.SetReget(0);
-    EXPECT_EQ(link.m_strStatus, "finished");  // 0 only clears the mark
+    EXPECT_EQ(link.Status(), "finished");  // 0 only clears the mark
 
     link.SetReget(1);
-    EXPECT_EQ(link.m_strStatus, "reget");
+    EXPECT_EQ(link.Status(), "reget");
     std::string url, dir;
     int t, d, p, r;
     const int code = link.GetURL(url);
@@ -111,7 +111,7 @@ TEST(LinkTest, RegetMark) {
     EXPECT_EQ(r, 1);
 
     link.SetReget(0);
-    EXPECT_EQ(link.m_strStatus, "reget");
+    EXPECT_EQ(link.Status(), "reget");
     EXPECT_FALSE(link.GetOptions(dir, t, d, p, r));
 }
 
@@ -135,8 +135,8 @@ TEST(LinkTest, RecordRoundTrip) {
     link.SetOptions(std::string(70000, 'd'), 100, 9, 10);
     link.m_iListID = 17;
     link.m_iReget = 1;
-    link.m_strError = "";
-    link.m_strFileName = "\x80\xE4\xFF name";  // stored, not derived again
+    link.SetError("");
+    link.SetFileName("\x80\xE4\xFF name");  // stored, not derived again
     std::string out;
     CArchiveWriter w(out);
     link.Serialize(w);
@@ -151,11 +151,11 @@ TEST(LinkTest, RecordRoundTrip) {
     EXPECT_EQ(back.m_iTries, 100);
     EXPECT_EQ(back.m_iDownloads, 9);
     EXPECT_EQ(back.m_iSize, 2147483647);
-    EXPECT_EQ(back.m_strDownloadDir, link.m_strDownloadDir);
-    EXPECT_EQ(back.m_strError, "");
-    EXPECT_EQ(back.m_strFileName, link.m_strFileName);
-    EXPECT_EQ(back.m_strStatus, "finished");
-    EXPECT_EQ(back.m_strURL, link.m_strURL);
+    EXPECT_EQ(back.DownloadDir(), link.DownloadDir());
+    EXPECT_EQ(back.Error(), "");
+    EXPECT_EQ(back.FileName(), link.FileName());
+    EXPECT_EQ(back.Status(), "finished");
+    EXPECT_EQ(back.URL(), link.URL());
     EXPECT_EQ(back.m_iReget, 1);
 }
 

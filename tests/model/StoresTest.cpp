@@ -138,11 +138,11 @@ TEST_F(StoresTest, ThreeLinksLoadInFileOrderAndSaveByteForByte) {
     const CLoadResult r = LoadLinks(Path(kLinksFileName), links);
     ASSERT_EQ(r.m_eState, CLoadResult::kOk);
     ASSERT_EQ(links.size(), 3u);
-    EXPECT_EQ(links[0]->m_strFileName, "a.zip");
-    EXPECT_EQ(links[1]->m_strFileName, "\xE4pfel.iso");
+    EXPECT_EQ(links[0]->FileName(), "a.zip");
+    EXPECT_EQ(links[1]->FileName(), "\xE4pfel.iso");
     EXPECT_EQ(links[1]->m_iSize, 123456);
-    EXPECT_EQ(links[2]->m_strFileName, "");
-    EXPECT_EQ(links[2]->m_strError, "Fehler \x80");
+    EXPECT_EQ(links[2]->FileName(), "");
+    EXPECT_EQ(links[2]->Error(), "Fehler \x80");
     EXPECT_EQ(links[2]->m_iReget, 1);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(links[i]->m_iListID, i);
 
@@ -205,7 +205,7 @@ TEST_F(StoresTest, EveryTruncationKeepsWhatWasWholeAndMovesTheFileAside) {
             std::count_if(ends.begin(), ends.end(), [&](std::size_t e) { return e <= cut; });
         ASSERT_EQ(links.size(), whole);
         EXPECT_EQ(r.m_parse.m_nKept, whole);
-        for (std::size_t i = 0; i < whole; ++i) EXPECT_EQ(links[i]->m_strURL, all[i]->m_strURL);
+        for (std::size_t i = 0; i < whole; ++i) EXPECT_EQ(links[i]->URL(), all[i]->URL());
         ASSERT_FALSE(r.m_strDamagedPath.empty()) << r.m_strError;
         EXPECT_EQ(access(path.c_str(), F_OK), -1);
         EXPECT_EQ(ReadFile(r.m_strDamagedPath), full.substr(0, cut));
@@ -476,3 +476,69 @@ TEST(JoinPathTest, Separators) {
 }
 
 }  // namespace
+
+// A damaged old data.ini moved aside loses its password once the password store holds it:
+// the field becomes the one byte of an empty text, the bytes before and after stay, and the
+// file reads as far as it did, with its owner-only mode.
+TEST_F(StoresTest, BlankingThePasswordOfAFileMovedAsideKeepsEveryOtherByte) {
+    CData data;
+    data.SetServer("host", 1, "anna", "", false, "proxy", 2);
+    std::string record;
+    ASSERT_TRUE(SettingsToBytes(data, record));
+    // Field 2 follows the 1-byte prefix and the 4 bytes of "anna".
+    const std::string before = record.substr(0, 5);
+    const std::string after = record.substr(6);
+    const std::string longPassword(300, 'L');
+    struct Case {
+        const char* name;
+        std::string field;  // field 2 as the file holds it
+        std::string rest;   // what follows it
+        bool blanked;
+    };
+    const Case cases[] = {
+        {"a short password, the record whole", Bytes({6}) + "geheim", after, true},
+        {"cut after the password", Bytes({6}) + "geheim", after.substr(0, 7), true},
+        {"nothing after the password", Bytes({6}) + "geheim", "", true},
+        {"a password of 300 bytes", Bytes({0xFF, 0x2C, 0x01}) + longPassword, after, true},
+        {"no password", Bytes({0}), after, false},
+        // Not whole: no password could be read, so none is taken out.
+        {"the password itself cut", Bytes({6}) + "geh", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("data.ini.damaged-20240101-120000");
+        const std::string original = before + c.field + c.rest;
+        WriteFile(path, original);
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        CData read;
+        const std::size_t keptBefore = SettingsFromBytes(original, read).m_nKept;
+
+        bool blanked = !c.blanked;
+        const CSaveResult r = BlankPasswordField(path, blanked);
+        ASSERT_TRUE(r.m_bOk) << r.m_strError;
+        EXPECT_EQ(blanked, c.blanked);
+        const std::string now = ReadFile(path);
+        if (!c.blanked) {
+            EXPECT_EQ(now, original);
+            continue;
+        }
+        EXPECT_EQ(now, before + Bytes({0}) + c.rest);
+        EXPECT_EQ(now.find("geheim"), std::string::npos);
+        EXPECT_EQ(now.find(longPassword), std::string::npos);
+        CData again;
+        const CParseResult parsed = SettingsFromBytes(now, again);
+        EXPECT_EQ(parsed.m_nKept, keptBefore);
+        EXPECT_TRUE(again.m_strPassword.empty());
+        EXPECT_EQ(again.m_strUser, "anna");
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    // Leaves no temporary file behind; a file that is gone is a failure with its reason.
+    EXPECT_EQ(ListDir(m_dir), std::vector<std::string>{"data.ini.damaged-20240101-120000"});
+    bool blanked = true;
+    const CSaveResult gone = BlankPasswordField(Path("missing"), blanked);
+    EXPECT_FALSE(gone.m_bOk);
+    EXPECT_FALSE(blanked);
+    EXPECT_FALSE(gone.m_strError.empty());
+}

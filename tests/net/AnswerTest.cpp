@@ -45,8 +45,8 @@ TEST_F(AnswerTest, RegetAnsweredWithANewIdGivesTheLinkThatIdAndTheBatchGoesOn) {
     Reply("REGET 77 reget \"no error\"");
     EXPECT_EQ(host.links[0]->m_iID, 77);
     EXPECT_EQ(host.links[0]->m_iReget, 0) << "the mark is cleared, so no later login sends it";
-    EXPECT_EQ(host.links[0]->m_strStatus, "reget");
-    EXPECT_EQ(host.links[0]->m_strError, "no error");
+    EXPECT_EQ(host.links[0]->Status(), "reget");
+    EXPECT_EQ(host.links[0]->Error(), "no error");
     ASSERT_EQ(Sent().back(), "GET \"http://a/2\" 6 305 \"C:\\dl\"\0"s);
     Reply("GET 78 downloading \"no error\"");
     EXPECT_FALSE(conn.m_bTransmitting);
@@ -74,7 +74,7 @@ TEST_P(OtherJobTable, EndsTheLinksStepAndTheBatchGoesOn) {
     Reply(GetParam());
     EXPECT_EQ(host.incoming.back(), GetParam());
     EXPECT_EQ(host.links[0]->m_iID, 7);
-    EXPECT_EQ(host.links[0]->m_strStatus, "downloading");
+    EXPECT_EQ(host.links[0]->Status(), "downloading");
     EXPECT_EQ(host.links[0]->m_iSize, 0);
     EXPECT_TRUE(host.updated.empty());
     EXPECT_TRUE(host.finished.empty());
@@ -104,7 +104,7 @@ TEST_F(AnswerTest, StatusBatchOverAnErrorAnswerInTheMiddleReachesTheEnd) {
     }
     EXPECT_EQ(host.updated, (std::vector<int>{0, 1, 3, 4}));
     EXPECT_EQ(host.links[2]->m_iSize, 0);
-    EXPECT_EQ(host.links[2]->m_strStatus, "downloading");
+    EXPECT_EQ(host.links[2]->Status(), "downloading");
     EXPECT_EQ(host.links[4]->m_iSize, 500);
     EXPECT_FALSE(conn.m_bTransmitting);
     EXPECT_EQ(conn.m_iUpdate, 5);
@@ -126,8 +126,8 @@ TEST_F(AnswerTest, SubmissionBatchStopsAtTheLinkTheServerRefused) {
     ASSERT_EQ(Sent().back(), "GET \"http://a/2\" 6 305 \"C:\\dl\"\0"s);
     Reply("ERROR \"server full\"");
     EXPECT_EQ(Sent().size(), 3u) << "no GET for the third link";
-    EXPECT_EQ(host.links[1]->m_strStatus, "local");
-    EXPECT_EQ(host.links[2]->m_strStatus, "local");
+    EXPECT_EQ(host.links[1]->Status(), "local");
+    EXPECT_EQ(host.links[2]->Status(), "local");
     EXPECT_FALSE(conn.m_bBusy);
     EXPECT_FALSE(conn.m_bTransmitting);
     EXPECT_EQ(conn.m_iActual, 1);
@@ -190,7 +190,7 @@ TEST_F(AnswerTest, StatAnsweredWithStatusUpdatesTheLinkOfThatJob) {
     LogIn();
     conn.SendCommand(CServerConnection::kCommand, "STAT 5");
     Reply("STATUS 5 \"f\" 100% 10 finished \"no error\"");
-    EXPECT_EQ(host.links[0]->m_strStatus, "finished");
+    EXPECT_EQ(host.links[0]->Status(), "finished");
     EXPECT_EQ(host.links[0]->m_iSize, 10);
     EXPECT_EQ(host.updated, std::vector<int>{0});
 }

@@ -123,7 +123,7 @@ TEST_F(DeadlineTest, TheBatchEndsWithWhereItStood) {
     EXPECT_EQ(noAnswer[0].m_iTotal, 3);
     // As any close of a logged-in connection: the next login submits from the start again.
     EXPECT_EQ(conn.m_iActual, 0);
-    EXPECT_EQ(host.links[1]->m_strStatus, "local");
+    EXPECT_EQ(host.links[1]->Status(), "local");
 }
 
 // Each answer comes after 20 s: the batch as a whole takes far longer than 30 s, but no
@@ -175,7 +175,7 @@ TEST_F(DeadlineTest, ProxyRequestUnansweredClosesItsConnection) {
     ASSERT_EQ(noAnswer.size(), 1u);
     EXPECT_TRUE(noAnswer[0].m_bViaProxy);
     EXPECT_EQ(noAnswer[0].m_strAsked, "GET \"http://a/1\"");
-    EXPECT_EQ(host.links[0]->m_strStatus, "local");
+    EXPECT_EQ(host.links[0]->Status(), "local");
 
     conn.SendCommand(CServerConnection::kCommand, "VAR");
     EXPECT_EQ(factory.sockets.size(), 2u);

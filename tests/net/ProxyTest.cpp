@@ -324,7 +324,7 @@ TEST_F(ProxyTest, FailedSendRightAfterTheConnectKeepsItsErrorNumber) {
     EXPECT_TRUE(factory.Last().closed);
     EXPECT_FALSE(conn.m_bBusy);
     EXPECT_FALSE(conn.m_bTransmitting);
-    EXPECT_EQ(host.links[0]->m_strStatus, "local");
+    EXPECT_EQ(host.links[0]->Status(), "local");
 }
 
 // The proxy connection carries one response, and it answers the request whatever it says:
@@ -337,7 +337,7 @@ TEST_F(ProxyTest, ResponseOfAnotherKindStillAnswersTheRequest) {
     EXPECT_EQ(host.incoming, std::vector<std::string>{"VAR 1 2 3 4"});
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].title, "INFO");
-    EXPECT_EQ(host.links[0]->m_strStatus, "local");
+    EXPECT_EQ(host.links[0]->Status(), "local");
     EXPECT_FALSE(conn.m_bBusy);
     EXPECT_FALSE(conn.m_bTransmitting);
     EXPECT_EQ(factory.sockets.size(), 1u) << "no request for the second link";

@@ -64,10 +64,10 @@ protected:
     // Every submitted link carries the job the server made for its URL.
     void ExpectOwnJobs() {
         for (const auto& link : host.links) {
-            SCOPED_TRACE(link->m_strURL);
-            if (link->m_iReget == 0 && link->m_strStatus == "reget") continue;
-            ASSERT_TRUE(server.jobs.count(link->m_strURL));
-            EXPECT_EQ(link->m_iID, server.jobs[link->m_strURL]);
+            SCOPED_TRACE(link->URL());
+            if (link->m_iReget == 0 && link->Status() == "reget") continue;
+            ASSERT_TRUE(server.jobs.count(std::string(link->URL())));
+            EXPECT_EQ(link->m_iID, server.jobs[std::string(link->URL())]);
         }
     }
     std::size_t RequestsSent() const { return factory.AllSent().size(); }
@@ -88,9 +88,9 @@ TEST_F(ReplyMatchingTest, SubmissionBatchWithEveryReplyTwice) {
     EXPECT_EQ(RequestsSent(), 5u) << "the login and one request per link";
     EXPECT_EQ(Sent()[2], "REGET 42\0"s);
     EXPECT_EQ(host.links[1]->m_iID, 42);
-    EXPECT_EQ(host.links[1]->m_strStatus, "reget");
+    EXPECT_EQ(host.links[1]->Status(), "reget");
     ExpectOwnJobs();
-    for (int i : {0, 2, 3}) EXPECT_EQ(host.links[i]->m_strStatus, "downloading");
+    for (int i : {0, 2, 3}) EXPECT_EQ(host.links[i]->Status(), "downloading");
     EXPECT_EQ(host.incoming.size(), 8u) << "each copy is echoed";
     EXPECT_EQ(server.jobs.size(), 3u) << "no job orphaned";
     EXPECT_EQ(conn.m_iActual, 4);
@@ -101,7 +101,7 @@ TEST_F(ReplyMatchingTest, StatusBatchWithEveryReplyTwice) {
     for (int i = 0; i < 4; ++i) host.AddLink("http://a/" + std::to_string(i));
     conn.SendCommand(CServerConnection::kSubmitBatch, "");
     Serve(Nothing);
-    host.links[2]->m_strStatus = "finished";
+    host.links[2]->SetStatus("finished");
     host.updated.clear();
 
     conn.SendCommand(CServerConnection::kStatusBatch, "");
@@ -165,7 +165,7 @@ TEST_F(ReplyMatchingTest, CutReplysRestAnswersNoGetOfTheBatch) {
     ASSERT_TRUE(factory.Receive("GET 77 finished x\0"s));
     EXPECT_EQ(host.incoming.back(), "GET 77 finished x");
     EXPECT_EQ(host.links[1]->m_iID, 0);
-    EXPECT_EQ(host.links[1]->m_strStatus, "local");
+    EXPECT_EQ(host.links[1]->Status(), "local");
     EXPECT_TRUE(conn.m_bBusy);
     EXPECT_TRUE(conn.m_bTransmitting);
     EXPECT_EQ(Sent().size(), 3u);
@@ -233,12 +233,12 @@ protected:
     void ExpectLinksUntouched(bool secondToo = true) {
         EXPECT_EQ(host.links[0]->m_iID, 7);
         EXPECT_EQ(host.links[0]->m_iSize, 0);
-        EXPECT_EQ(host.links[0]->m_strStatus, "downloading");
+        EXPECT_EQ(host.links[0]->Status(), "downloading");
         if (secondToo) {
-            EXPECT_EQ(host.links[1]->m_strStatus, "downloading");
+            EXPECT_EQ(host.links[1]->Status(), "downloading");
         }
         EXPECT_EQ(host.links[2]->m_iID, 0);
-        EXPECT_EQ(host.links[2]->m_strStatus, "local");
+        EXPECT_EQ(host.links[2]->Status(), "local");
     }
 };
 
@@ -322,7 +322,7 @@ TEST_P(UnaskedReplyTable, WhileACommandIsOutTheFirstIsItsAnswer) {
     }
     if (name == "StatusOfTheSecondLink") {
         EXPECT_EQ(host.updated, std::vector<int>{1});
-        EXPECT_EQ(host.links[1]->m_strStatus, "finished");
+        EXPECT_EQ(host.links[1]->Status(), "finished");
         EXPECT_EQ(host.links[1]->m_iSize, 10);
     } else {
         EXPECT_TRUE(host.updated.empty());

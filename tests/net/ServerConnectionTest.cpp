@@ -407,10 +407,10 @@ TEST_F(DirectTest, SingleStatusFindsTheLinkByItsID) {
         factory.Receive(step.reply + '\0');
     }
     EXPECT_EQ(host.links[1]->m_iSize, 1234);
-    EXPECT_EQ(host.links[1]->m_strStatus, "finished");
-    EXPECT_EQ(host.links[1]->m_strError, "no error");
+    EXPECT_EQ(host.links[1]->Status(), "finished");
+    EXPECT_EQ(host.links[1]->Error(), "no error");
     EXPECT_EQ(host.links[0]->m_iSize, 0);
-    EXPECT_EQ(host.links[0]->m_strStatus, "");
+    EXPECT_EQ(host.links[0]->Status(), "");
     EXPECT_EQ(host.updated, (std::vector<int>{1, 0}));
     EXPECT_FALSE(conn.m_bBusy);
 }
@@ -526,8 +526,8 @@ TEST_F(BatchTest, SubmissionSkipsLinksPastLocal) {
     EXPECT_EQ(Sent().back(), "GET \"http://a/1\" 6 305 \"C:\\dl\"\0"s);
     Reply("GET 11 downloading \"no error\"");
     EXPECT_EQ(host.links[0]->m_iID, 11);
-    EXPECT_EQ(host.links[0]->m_strStatus, "downloading");
-    EXPECT_EQ(host.links[0]->m_strError, "no error");
+    EXPECT_EQ(host.links[0]->Status(), "downloading");
+    EXPECT_EQ(host.links[0]->Error(), "no error");
     EXPECT_EQ(Sent().back(), "GET \"http://a/3\" 6 305 \"C:\\dl\"\0"s);
     EXPECT_EQ(conn.m_iActual, 2);
     Reply("GET 12 downloading \"no error\"");
@@ -546,8 +546,8 @@ TEST_F(BatchTest, RegetMarkSendsRegetAndAcknowledgedRegetIsNotSentAgain) {
     conn.SendCommand(1, "");
     EXPECT_EQ(Sent().back(), "REGET 42\0"s);
     Reply("REGET 42 ok");
-    EXPECT_EQ(marked.m_strStatus, "reget");
-    EXPECT_EQ(marked.m_strError, "no error");
+    EXPECT_EQ(marked.Status(), "reget");
+    EXPECT_EQ(marked.Error(), "no error");
     EXPECT_EQ(marked.m_iReget, 0);
     EXPECT_EQ(Sent().size(), 2u);
     EXPECT_FALSE(conn.m_bTransmitting);
@@ -652,7 +652,7 @@ TEST_F(BatchTest, ReplyThatAdvancesNoStepEndsTheBatch) {
     EXPECT_EQ(host.incoming.back(), "ERROR server full");
     EXPECT_FALSE(conn.m_bBusy);
     EXPECT_FALSE(conn.m_bTransmitting);
-    EXPECT_EQ(host.links[0]->m_strStatus, "local");
+    EXPECT_EQ(host.links[0]->Status(), "local");
     // The gate is open again: the batch can be started anew.
     conn.SendCommand(1, "");
     EXPECT_EQ(Sent().back(), "GET \"http://a/1\" 6 305 \"C:\\dl\"\0"s);
@@ -677,7 +677,7 @@ TEST_F(BatchTest, StatusReplyToAGetStopsTheSubmission) {
     EXPECT_EQ(conn.m_iActual, 1);
     Reply("STATUS 1 a b 10 downloading x");
     EXPECT_EQ(host.links[0]->m_iSize, 0);
-    EXPECT_EQ(host.links[1]->m_strStatus, "local");
+    EXPECT_EQ(host.links[1]->Status(), "local");
     EXPECT_TRUE(host.updated.empty());
     EXPECT_EQ(Sent().size(), 2u);
     EXPECT_FALSE(conn.m_bBusy);

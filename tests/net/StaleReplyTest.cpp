@@ -35,11 +35,11 @@ protected:
         EXPECT_TRUE(conn.m_bTransmitting);
         Reply("GET 1 downloading \"no error\"");
         EXPECT_EQ(host.links[0]->m_iID, 1);
-        EXPECT_EQ(host.links[0]->m_strStatus, "downloading");
+        EXPECT_EQ(host.links[0]->Status(), "downloading");
         EXPECT_EQ(Sent().back(), kGetB2);
         Reply("GET 2 downloading \"no error\"");
         EXPECT_EQ(host.links[1]->m_iID, 2);
-        EXPECT_EQ(host.links[1]->m_strStatus, "downloading");
+        EXPECT_EQ(host.links[1]->Status(), "downloading");
         EXPECT_EQ(conn.m_iActual, 2);
         EXPECT_FALSE(conn.m_bBusy);
         EXPECT_FALSE(conn.m_bTransmitting);
@@ -72,7 +72,7 @@ TEST_P(LateReplyTable, IsEchoedButLandsOnNoLinkOfTheNewBatch) {
     Reply(GetParam().lateReply);
     EXPECT_EQ(host.incoming.back(), GetParam().lateReply);
     EXPECT_EQ(host.links[0]->m_iID, 0);
-    EXPECT_EQ(host.links[0]->m_strStatus, "local");
+    EXPECT_EQ(host.links[0]->Status(), "local");
     EXPECT_TRUE(host.updated.empty());
     EXPECT_EQ(Sent().size(), sentBefore);
     // The gate still belongs to the new batch's GET.
@@ -163,7 +163,7 @@ TEST_F(StaleReplyTest, LateCommandReplyKeepsTheGateOfTheNextCommand) {
 
     Reply("STATUS 5 a b 100 finished \"old\"");
     EXPECT_EQ(host.incoming.back(), "STATUS 5 a b 100 finished \"old\"");
-    EXPECT_EQ(host.links[0]->m_strStatus, "downloading");
+    EXPECT_EQ(host.links[0]->Status(), "downloading");
     EXPECT_EQ(host.links[0]->m_iSize, 0);
     EXPECT_TRUE(host.updated.empty());
     // VAR is still unanswered: the next command waits for it.
@@ -271,7 +271,7 @@ TEST_F(StaleProxyTest, ResetWhileTheAnswerIsShownAppliesItToNoLink) {
     factory.Receive(Response("GET 77 finished old"));
     EXPECT_EQ(host.incoming, std::vector<std::string>{"GET 77 finished old"});
     EXPECT_EQ(host.links[0]->m_iID, 0);
-    EXPECT_EQ(host.links[0]->m_strStatus, "local");
+    EXPECT_EQ(host.links[0]->Status(), "local");
     // The new batch's request is untouched: its connection stands and the gate is shut.
     ASSERT_EQ(factory.sockets.size(), 2u);
     EXPECT_TRUE(factory.Last().Live());
@@ -289,7 +289,7 @@ TEST_F(StaleProxyTest, AnswerAfterAResetWithoutNewRequestChangesNoLink) {
     host.AddLink("http://b/1", "downloading", 3);
     Answer("STATUS 3 a b 999 finished old");
     EXPECT_EQ(host.incoming, std::vector<std::string>{"STATUS 3 a b 999 finished old"});
-    EXPECT_EQ(host.links[0]->m_strStatus, "downloading");
+    EXPECT_EQ(host.links[0]->Status(), "downloading");
     EXPECT_TRUE(host.updated.empty());
 }
 

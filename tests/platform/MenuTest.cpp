@@ -47,6 +47,7 @@ TEST(MenuTest, MainMenuHoldsEveryEntryWithItsCommandId) {
         QStringLiteral("Datei/Importieren/Html - Dokoment=40006"),
         QStringLiteral("Datei/Importieren/Link - File=40007"),
         QStringLiteral("Datei/Exportieren=40020"),
+        QStringLiteral("Datei/Fertige entfernen=40027"),
         QStringLiteral("Datei/-"),
         QStringLiteral("Datei/Beenden=40010"),
         QStringLiteral("Optionen/Server=40003"),
@@ -73,7 +74,7 @@ TEST(MenuTest, MainMenuHoldsEveryEntryWithItsCommandId) {
     EXPECT_EQ(entries, expected) << entries.join(u'\n').toStdString();
 }
 
-TEST(MenuTest, ContextMenuHasTwoGrayedEntriesAndReportsCommands) {
+TEST(MenuTest, ContextMenuHasItsFourEntriesAndReportsCommands) {
     CMenuTemplate menu;
     QString error;
     ASSERT_TRUE(CResources::LoadMenu(137, menu, error)) << error.toStdString();
@@ -85,8 +86,8 @@ TEST(MenuTest, ContextMenuHasTwoGrayedEntriesAndReportsCommands) {
     Flatten(popup, popup.title(), entries);
     EXPECT_EQ(entries, (QStringList{QStringLiteral("Choose/Update=40022"),
                                     QStringLiteral("Choose/Reget=40023"),
-                                    QStringLiteral("Choose/Aus Liste entfernen=40024 grayed"),
-                                    QStringLiteral("Choose/Copy Url to Clipboard=40025 grayed")}));
+                                    QStringLiteral("Choose/Aus Liste entfernen=40024"),
+                                    QStringLiteral("Choose/Copy Url to Clipboard=40025")}));
     popup.actions().at(1)->trigger();
     EXPECT_EQ(chosen, QList<int>{40023});
 }

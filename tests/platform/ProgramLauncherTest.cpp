@@ -176,38 +176,38 @@ TEST(ProgramLauncherTest, StandardProgramRunsInTheDesktopsTerminal) {
     using E = CProgramLauncher::EStandard;
     {
         CStandInPrograms bin;
-        bin.AddRecorder(QStringLiteral("ftp"));
+        const QString ftp = bin.AddRecorder(QStringLiteral("ftp"));
         const QString debian = bin.AddRecorder(QStringLiteral("x-terminal-emulator"));
         const QString xterm = bin.AddRecorder(QStringLiteral("xterm"));
         qputenv("TERMINAL", "xterm");
         EXPECT_EQ(CProgramLauncher::StartInTerminal(QStringLiteral("ftp")), E::kStarted);
         const auto args = CStandInPrograms::WaitForArgs(debian);
         ASSERT_TRUE(args.has_value());
-        EXPECT_EQ(*args, (QStringList{QStringLiteral("-e"), QStringLiteral("ftp")}));
+        // The program's path: the terminal does no search of its own.
+        EXPECT_EQ(*args, (QStringList{QStringLiteral("-e"), ftp}));
         RunFor(100);
         EXPECT_FALSE(CStandInPrograms::WasStarted(xterm)) << "one terminal only";
     }
     {
         // No Debian alternative: the terminal named in $TERMINAL, with its own arguments.
         CStandInPrograms bin;
-        bin.AddRecorder(QStringLiteral("telnet"));
+        const QString telnet = bin.AddRecorder(QStringLiteral("telnet"));
         const QString chosen = bin.AddRecorder(QStringLiteral("my term"));
         qputenv("TERMINAL", QFile::encodeName("'" + chosen + "' --hold"));
         EXPECT_EQ(CProgramLauncher::StartInTerminal(QStringLiteral("telnet")), E::kStarted);
         const auto args = CStandInPrograms::WaitForArgs(chosen);
         ASSERT_TRUE(args.has_value());
-        EXPECT_EQ(*args, (QStringList{QStringLiteral("--hold"), QStringLiteral("-e"),
-                                      QStringLiteral("telnet")}));
+        EXPECT_EQ(*args, (QStringList{QStringLiteral("--hold"), QStringLiteral("-e"), telnet}));
     }
     {
         // Neither: xterm.
         CStandInPrograms bin;
-        bin.AddRecorder(QStringLiteral("ftp"));
+        const QString ftp = bin.AddRecorder(QStringLiteral("ftp"));
         const QString xterm = bin.AddRecorder(QStringLiteral("xterm"));
         EXPECT_EQ(CProgramLauncher::StartInTerminal(QStringLiteral("ftp")), E::kStarted);
         const auto args = CStandInPrograms::WaitForArgs(xterm);
         ASSERT_TRUE(args.has_value());
-        EXPECT_EQ(*args, (QStringList{QStringLiteral("-e"), QStringLiteral("ftp")}));
+        EXPECT_EQ(*args, (QStringList{QStringLiteral("-e"), ftp}));
     }
     {
         CStandInPrograms bin;
@@ -222,4 +222,77 @@ TEST(ProgramLauncherTest, StandardProgramRunsInTheDesktopsTerminal) {
         RunFor(100);
         EXPECT_FALSE(CStandInPrograms::WasStarted(xterm));
     }
+}
+
+// Only PATH's absolute folders are searched: an empty entry, "." or a relative one would name
+// the current folder (or one below it), wherever the client was started, and an "ftp" lying
+// there must not run from Programme > Ftp, neither as the stored program nor as the standard
+// one in the terminal.
+TEST(ProgramLauncherTest, OnlyAbsoluteFoldersOfPathAreSearched) {
+    struct FolderCase {
+        const char* path;
+        QStringList folders;
+    };
+    const FolderCase folders[] = {
+        {"/usr/local/bin:/usr/bin", {QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/bin")}},
+        {".:/usr/bin", {QStringLiteral("/usr/bin")}},
+        {":/usr/bin::", {QStringLiteral("/usr/bin")}},
+        {"bin:./tools:../x:/opt/a/:/opt/b/../c",
+         {QStringLiteral("/opt/a"), QStringLiteral("/opt/c")}},
+        {"/usr/bin:/usr/bin/", {QStringLiteral("/usr/bin")}},
+        {"", {}},
+        {".", {}},
+    };
+    for (const FolderCase& c : folders) {
+        EXPECT_EQ(CProgramLauncher::SearchFolders(c.path), c.folders) << c.path;
+    }
+
+    CStandInPrograms bin;
+    const QString ftp = bin.AddRecorder(QStringLiteral("ftp"));
+    const QString terminal = bin.AddRecorder(QStringLiteral("x-terminal-emulator"));
+    // The folder the client runs in holds an "ftp" too, and so does a folder below it.
+    const QString start = QDir(bin.Bin()).filePath(QStringLiteral("start"));
+    const QString here = bin.AddRecorder(QStringLiteral("start/ftp"));
+    const QString below = bin.AddRecorder(QStringLiteral("start/tools/ftp"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(start));
+    const QByteArray abs = QFile::encodeName(bin.Bin());
+    struct Case {
+        const char* name;
+        QByteArray path;
+        bool found;  // the ftp of the stand-ins' folder; otherwise none
+    };
+    const Case cases[] = {
+        {"\".\" first", ".:" + abs, true},
+        {"an empty entry first", ":" + abs, true},
+        {"an empty entry last", abs + ":", true},
+        {"a relative folder first", "tools:" + abs, true},
+        {"\".\" alone", ".", false},
+        {"an empty entry alone", "", false},
+        {"a relative folder alone", "tools", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("PATH", c.path);
+        EXPECT_EQ(CProgramLauncher::FindInPath(QStringLiteral("ftp")), c.found ? ftp : QString());
+        const CLaunchPlan plan = CProgramLauncher::Plan("ftp -v");
+        EXPECT_EQ(plan.m_bOk, c.found);
+        if (c.found) {
+            EXPECT_EQ(plan.m_strProgram, ftp);
+            QFile::remove(terminal + QStringLiteral(".args"));
+            EXPECT_EQ(CProgramLauncher::StartInTerminal(QStringLiteral("ftp")),
+                      CProgramLauncher::EStandard::kStarted);
+            const auto args = CStandInPrograms::WaitForArgs(terminal);
+            ASSERT_TRUE(args.has_value());
+            EXPECT_EQ(*args, (QStringList{QStringLiteral("-e"), ftp}));
+        } else {
+            EXPECT_FALSE(CProgramLauncher::Start("ftp"));
+            EXPECT_EQ(CProgramLauncher::StartInTerminal(QStringLiteral("ftp")),
+                      CProgramLauncher::EStandard::kProgramMissing);
+        }
+    }
+    RunFor(100);
+    EXPECT_FALSE(CStandInPrograms::WasStarted(here));
+    EXPECT_FALSE(CStandInPrograms::WasStarted(below));
+    ASSERT_TRUE(QDir::setCurrent(before));
 }

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -112,7 +113,7 @@ protected:
     // Starts the client in the start folder, on xcb; `fileSizeLimit` >= 0 limits the size
     // of what it may write. Its stderr comes through a pipe, which no file-size limit
     // applies to.
-    void StartClient(long fileSizeLimit = -1) {
+    void StartClient(long fileSizeLimit = -1, bool coreFilesAllowed = false) {
         ASSERT_TRUE(m_client.Start(m_program, {.m_strPlatform = "xcb",
                                                .m_args = {},
                                                .m_eErrors = EClientErrors::kPipe,
@@ -120,7 +121,8 @@ protected:
                                                .m_workingFolder = Start(),
                                                .m_homeFolder = {},
                                                .m_environment = {},
-                                               .m_bOutputToErrors = false}));
+                                               .m_bOutputToErrors = false,
+                                               .m_bCoreFilesAllowed = coreFilesAllowed}));
     }
 
     // What the client wrote to stderr, once it has ended.
@@ -186,6 +188,24 @@ TEST_F(SignalEndTest, DuringTheDamagedStoreBoxAtStart) {
     EXPECT_EQ(asides, 1);
 }
 
+// The password lives in the client's memory: it writes no core file and no other process of
+// the user may read it. Seen from outside in the limits of the running client; that it is not
+// dumpable, which root cannot see from outside, ProcessProtectionTest checks from inside.
+TEST_F(SignalEndTest, TheRunningClientWritesNoCoreFile) {
+    // Started with core files allowed (as far as the hard limit lets), as a desktop may.
+    StartClient(-1, true);
+    ASSERT_FALSE(WaitForWindow("Kavex Client").empty());
+    const std::string limits =
+        ReadFile(fs::path("/proc") / std::to_string(m_client.Pid()) / "limits");
+    const std::size_t line = limits.find("Max core file size");
+    ASSERT_NE(line, std::string::npos) << limits;
+    std::istringstream fields(limits.substr(line + std::string("Max core file size").size()));
+    std::string soft;
+    fields >> soft;
+    EXPECT_EQ(soft, "0") << limits.substr(line, limits.find('\n', line) - line);
+    EXPECT_EQ(EndWith(SIGTERM), 0);
+}
+
 struct CQuestionCase {
     const char* name;
     int signalNumber;
@@ -218,7 +238,12 @@ TEST_P(SignalEndQuestion, TheListStaysAsItWasBeforeTheQuestion) {
     EXPECT_EQ(ReadFile(Start() / "links.dat"), three);
     const std::string errors = Errors();
     if (c.exitStatus != 0) {
+        // Every store that could not be written is named, and what is lost with it.
         EXPECT_NE(errors.find("konnte nicht gespeichert werden"), std::string::npos) << errors;
+        for (const char* store : {"/data.ini“", "/links.dat“"}) {
+            EXPECT_NE(errors.find(store), std::string::npos) << store << " in: " << errors;
+        }
+        EXPECT_NE(errors.find("es geht nichts verloren"), std::string::npos) << errors;
     }
 }
 

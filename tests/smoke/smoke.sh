@@ -43,9 +43,10 @@ resize_and_look() {
   differ="$(compare -metric AE "$WORK/bar-before.png" "$WORK/bar-after.png" null: 2>&1 || true)"
   echo "smoke: control bar pixels that differ after the resize: $differ"
   [ "$differ" = 0 ] || { echo "smoke: the control bar changed"; return 1; }
-  # Inside the list of the small window, and where only the grown list can be.
+  # Inside the list of the small window, and where only the grown list can be (above the
+  # three lines of the status area: a notice, the counts, the connection).
   list="$(pixel "$SHOTS/template.png" $((w / 3)) $((h / 2)))"
-  for p in "$((w2 - 200)) $((h2 - 60))" "$((w2 / 2)) $((h2 - 60))" "$((w2 - 200)) $((h2 / 2))"; do
+  for p in "$((w2 - 200)) $((h2 - 90))" "$((w2 / 2)) $((h2 - 90))" "$((w2 - 200)) $((h2 / 2))"; do
     # shellcheck disable=SC2086 # x and y
     got="$(pixel "$SHOTS/resized.png" $p)"
     [ "$got" = "$list" ] || { echo "smoke: at $p the grown window shows $got, not the list's $list"; return 1; }

@@ -68,6 +68,12 @@ bool CClientProcess::Start(const std::string& program, const CClientStart& how) 
             limit.rlim_max = static_cast<rlim_t>(how.m_lFileSizeLimit);
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (how.m_bCoreFilesAllowed) {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_CORE, &limit);
+            limit.rlim_cur = limit.rlim_max;
+            ::setrlimit(RLIMIT_CORE, &limit);
+        }
         ::setenv("QT_QPA_PLATFORM", how.m_strPlatform.c_str(), 1);
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);

@@ -31,6 +31,8 @@ struct CClientStart {
     std::vector<std::string> m_environment;
     // stdout goes where stderr goes (for the text --help prints).
     bool m_bOutputToErrors = false;
+    // The soft core file limit raised to the hard one, as a desktop may start programs.
+    bool m_bCoreFilesAllowed = false;
 };
 
 class CClientProcess {
@@ -59,6 +61,9 @@ public:
     int End(int signalNumber);
     // What the client wrote to its stderr pipe, read up to its end (once it has ended).
     std::string Errors();
+
+    // The client's process id while it runs (-1 before a start).
+    pid_t Pid() const { return m_pid; }
 
     // Kills (SIGKILL) and reaps the client if it still runs, and closes the stderr pipe.
     void Stop();
