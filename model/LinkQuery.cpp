@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
-#include <thread>
+
+#include "model/OnThreads.h"
 
 namespace {
 
@@ -27,16 +28,6 @@ struct CFoldTable {
     }
 };
 const CFoldTable kFold;
-
-// Runs f(t) for t in [0, n) on n threads (the calling thread takes 0) and waits.
-template <typename F>
-void OnThreads(unsigned n, F f) {
-    std::vector<std::thread> threads;
-    threads.reserve(n);
-    for (unsigned t = 1; t < n; ++t) threads.emplace_back([&f, t] { f(t); });
-    f(0);
-    for (std::thread& t : threads) t.join();
-}
 
 // The first 16 bytes of the folded text, big-endian, so that comparing the numbers compares
 // the prefixes.

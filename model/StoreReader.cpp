@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/Archive.h"
+#include "model/OnThreads.h"
 #include "model/Stores.h"
 #include "model/Wipe.h"
 
@@ -34,16 +35,6 @@ constexpr std::size_t kStride = 1024;
 // The smallest record a link can have: six ints, five empty strings, the reget int, and
 // the 2-byte class reference before it. Bounds what a count may reserve.
 constexpr std::size_t kMinLinkBytes = 2 + 6 * 4 + 5 * 1 + 4;
-
-// Runs f(0) .. f(n-1) on n threads (the calling thread takes part 0) and waits for all.
-template <typename F>
-void OnThreads(unsigned n, F f) {
-    std::vector<std::thread> threads;
-    threads.reserve(n);
-    for (unsigned t = 1; t < n; ++t) threads.emplace_back([&f, t] { f(t); });
-    f(0);
-    for (std::thread& t : threads) t.join();
-}
 
 // While the threads allocate a long list, each from its own arena, the heaps grow in large
 // steps: growing one in the usual small steps takes the process's memory-map lock, and every

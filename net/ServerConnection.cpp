@@ -105,6 +105,7 @@ void CServerConnection::LinksRemoved(const CRemovedLinks& removed) {
     for (CRequestInFlight& request : m_owed) MoveRequest(request, removed);
     MoveRequest(m_pendingRequest, removed);
     MoveRequest(m_passwordWait.m_request, removed);
+    RecountAfterRemoval();
 }
 
 bool CServerConnection::OpenConnection() {

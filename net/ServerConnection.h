@@ -223,6 +223,8 @@ private:
     void EndBatch(CActivityReport::EState how, CActivityReport report = CActivityReport());
     // Submission: links appended since the batch counted them join its total.
     void CountAppendedLinks();
+    // Links were removed: the total is what is done and what the batch will still reach.
+    void RecountAfterRemoval();
     // A report of the running batch as it stands.
     CActivityReport BatchReport(CActivityReport::EState state) const;
     void Report(const CActivityReport& report);

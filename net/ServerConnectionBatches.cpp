@@ -107,6 +107,24 @@ void CServerConnection::CountAppendedLinks() {
     m_run.m_nCounted = std::max(m_run.m_nCounted, links.size());
 }
 
+void CServerConnection::RecountAfterRemoval() {
+    if (!m_run.m_bActive || m_pMainDialog == nullptr) return;
+    const CLinkArray& links = m_pMainDialog->Links();
+    int ahead = 0;
+    if (m_run.m_eWork == EWork::Submission) {
+        for (std::size_t i = static_cast<std::size_t>(std::max(m_iActual, 0)); i < links.size();
+             ++i)
+            if (links[i]->IsToSubmit()) ++ahead;
+        m_run.m_nCounted = links.size();
+    } else {
+        const std::size_t end =
+            std::min(links.size(), static_cast<std::size_t>(std::max(m_iActual, 0)));
+        for (std::size_t i = static_cast<std::size_t>(std::max(m_iUpdate, 0)); i < end; ++i)
+            if (links[i]->Status() != "finished") ++ahead;
+    }
+    m_run.m_iTotal = m_run.m_iDone + ahead;
+}
+
 void CServerConnection::BatchStepDone(bool reported) {
     if (!m_run.m_bActive) return;
     ++m_run.m_iDone;

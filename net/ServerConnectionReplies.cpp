@@ -184,9 +184,8 @@ void CServerConnection::BatchReplyStep(const std::string& text, const CReplyFact
                                        const CRequestInFlight& request) {
     CLinkArray& links = m_pMainDialog->Links();
     if (request.m_bLinkGone) {
-        // The link left the list while its request was out: nothing to write, and the batch
-        // goes on with the link that now stands at its place.
-        BatchStepDone(false);
+        // The link left the list while its request was out: nothing to write, no step of the
+        // batch's count, and the batch goes on with the link that now stands at its place.
         if (request.m_eKind == ERequest::Status) {
             m_iUpdate = request.m_iLink;
             SendUpdate();

@@ -39,7 +39,13 @@ TEST_F(RemovalDuringBatchTest, SubmissionGoesOnWithTheLinksThatStayed) {
     // Its answer lands on no link; the next GET is for the link that was at 2.
     for (const auto& link : host.links) EXPECT_EQ(link->m_iID, 0) << link->URL();
     ASSERT_EQ(Sent().back(), Get(2));
+    clock.Advance(1000);
     Reply("GET 102 downloading \"no error\"");
+    // The progress counts the links that stayed: the three removed ones are no longer ahead.
+    ASSERT_FALSE(host.activity.empty());
+    EXPECT_EQ(host.activity.back().m_eState, CActivityReport::EState::Running);
+    EXPECT_EQ(host.activity.back().m_iDone, 2);
+    EXPECT_EQ(host.activity.back().m_iTotal, 4) << "0 and 2 answered, 4 and 5 ahead";
     EXPECT_EQ(host.links[0]->m_iID, 102);
     ASSERT_EQ(Sent().back(), Get(4)) << "3 was removed";
     // The link whose GET is out stays; one before it goes.
@@ -53,6 +59,9 @@ TEST_F(RemovalDuringBatchTest, SubmissionGoesOnWithTheLinksThatStayed) {
     EXPECT_EQ(conn.m_iActual, 2);
     EXPECT_FALSE(conn.m_bBusy);
     EXPECT_FALSE(conn.m_bTransmitting);
+    // The batch's end counts what it did, not the links removed before it reached them.
+    ASSERT_FALSE(host.activity.empty());
+    EXPECT_EQ(host.activity.back().m_iDone, host.activity.back().m_iTotal);
 }
 
 TEST_F(RemovalDuringBatchTest, StatusBatchGoesOnWithTheLinksThatStayed) {
@@ -78,6 +87,8 @@ TEST_F(RemovalDuringBatchTest, StatusBatchGoesOnWithTheLinksThatStayed) {
     EXPECT_FALSE(conn.m_bBusy);
     EXPECT_EQ(conn.m_iUpdate, 2);
     EXPECT_EQ(conn.m_iActual, 2);
+    ASSERT_FALSE(host.activity.empty());
+    EXPECT_EQ(host.activity.back().m_iDone, host.activity.back().m_iTotal);
 }
 
 }  // namespace
