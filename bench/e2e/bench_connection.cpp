@@ -4,6 +4,7 @@
 // where the blocking client speaks TLS too. The blocking client waits for each reply as the
 // batches do, so it is the round-trip limit of this machine; the ratio says what the
 // connection, the socket and the loop add to it. Also the time of a connect with its login.
+#include "BlockingClient.h"
 #include "PeerSockets.h"
 #include "ProcessStatus.h"
 #include "net/ServerConnection.h"
@@ -11,9 +12,7 @@
 #include "platform/QtSocket.h"
 #include "sim/SimProcess.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,8 +23,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -174,79 +171,6 @@ public:
 
 private:
     CQtSocketFactory m_real;
-};
-
-// One blocking TCP connection: send a message with its NUL, read up to the reply's NUL.
-class CBlockingClient {
-public:
-    ~CBlockingClient() {
-        if (m_ssl != nullptr) SSL_free(m_ssl);
-        if (m_context != nullptr) SSL_CTX_free(m_context);
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    // TLS over the connection, the certificate taken as it is (this is the bench's server).
-    bool StartTls(std::string& error) {
-        m_context = SSL_CTX_new(TLS_client_method());
-        m_ssl = m_context != nullptr ? SSL_new(m_context) : nullptr;
-        if (m_ssl == nullptr || SSL_set_fd(m_ssl, m_fd) != 1 || SSL_connect(m_ssl) != 1) {
-            error = "the blocking client's TLS handshake failed";
-            return false;
-        }
-        return true;
-    }
-    bool Connect(int port, std::string& error) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (m_fd < 0) {
-            error = "socket: " + std::string(std::strerror(errno));
-            return false;
-        }
-        // As the event-loop socket does.
-        const int one = 1;
-        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-            error = "connect: " + std::string(std::strerror(errno));
-            return false;
-        }
-        return true;
-    }
-    bool Request(const std::string& message, std::string& reply) {
-        std::string out = message;
-        out += '\0';
-        bytesSent += static_cast<long>(out.size());
-        if (m_ssl != nullptr) {
-            if (SSL_write(m_ssl, out.data(), static_cast<int>(out.size())) !=
-                static_cast<int>(out.size()))
-                return false;
-        } else if (!SendAll(m_fd, out)) {
-            return false;
-        }
-        for (;;) {
-            const std::size_t nul = m_buffer.find('\0');
-            if (nul != std::string::npos) {
-                reply.assign(m_buffer, 0, nul);
-                m_buffer.erase(0, nul + 1);
-                return true;
-            }
-            char chunk[4096];
-            const ssize_t got = m_ssl != nullptr ? SSL_read(m_ssl, chunk, sizeof chunk)
-                                                 : ::recv(m_fd, chunk, sizeof chunk, 0);
-            if (got < 0 && m_ssl == nullptr && errno == EINTR) continue;
-            if (got <= 0) return false;
-            m_buffer.append(chunk, static_cast<std::size_t>(got));
-        }
-    }
-
-    long bytesSent = 0;
-
-private:
-    int m_fd = -1;
-    SSL_CTX* m_context = nullptr;
-    SSL* m_ssl = nullptr;
-    std::string m_buffer;
 };
 
 // Runs the loop until done() holds; false when the bound passes first. A timer wakes the
