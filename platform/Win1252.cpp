@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "model/Utf8.h"
 #include "model/Win1252Chars.h"
 
 namespace {
@@ -28,35 +29,6 @@ char32_t NextChar(QStringView text, qsizetype& i) {
         return QChar::surrogateToUcs4(unit, low);
     }
     return unit;
-}
-
-void AppendPercentUtf8(std::string& out, char32_t ch) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    unsigned char utf8[4];
-    int n = 0;
-    if (QChar::isSurrogate(ch) || ch > 0x10FFFF) {
-        ch = 0xFFFD;
-    }
-    if (ch < 0x80) {
-        utf8[n++] = static_cast<unsigned char>(ch);
-    } else if (ch < 0x800) {
-        utf8[n++] = static_cast<unsigned char>(0xC0 | (ch >> 6));
-        utf8[n++] = static_cast<unsigned char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        utf8[n++] = static_cast<unsigned char>(0xE0 | (ch >> 12));
-        utf8[n++] = static_cast<unsigned char>(0x80 | ((ch >> 6) & 0x3F));
-        utf8[n++] = static_cast<unsigned char>(0x80 | (ch & 0x3F));
-    } else {
-        utf8[n++] = static_cast<unsigned char>(0xF0 | (ch >> 18));
-        utf8[n++] = static_cast<unsigned char>(0x80 | ((ch >> 12) & 0x3F));
-        utf8[n++] = static_cast<unsigned char>(0x80 | ((ch >> 6) & 0x3F));
-        utf8[n++] = static_cast<unsigned char>(0x80 | (ch & 0x3F));
-    }
-    for (int k = 0; k < n; ++k) {
-        out += '%';
-        out += kHex[utf8[k] >> 4];
-        out += kHex[utf8[k] & 0x0F];
-    }
 }
 
 }  // namespace

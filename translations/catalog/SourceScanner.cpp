@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "model/Utf8.h"
 #include "model/Win1252Chars.h"
 
 namespace {
@@ -351,33 +352,8 @@ CScanResult ScanSource(std::string_view code, std::string_view mark) {
 bool IsProgramText(std::string_view s, std::string& why) {
     std::size_t i = 0;
     while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        int more = 0;
         char32_t ch = 0;
-        if (b < 0x80) {
-            ch = b;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            more = 1;
-            ch = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            more = 2;
-            ch = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            more = 3;
-            ch = b & 0x07;
-        } else {
-            more = -1;
-        }
-        for (int k = 1; more > 0 && k <= more; ++k) {
-            if (i + static_cast<std::size_t>(k) >= s.size() ||
-                (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
-                more = -1;
-                break;
-            }
-            ch = (ch << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        }
-        if (more < 0 || (more == 2 && ch < 0x800) || (more == 3 && ch < 0x10000) ||
-            (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) {
+        if (!DecodeUtf8(s, i, ch)) {
             why =
                 "the text is not UTF-8: write its letters as they are (\"ü\"), not as "
                 "Windows-1252 bytes (\"\\xFC\")";
@@ -391,7 +367,6 @@ bool IsProgramText(std::string_view s, std::string& why) {
                   ", which the program's German texts (Windows-1252) cannot hold";
             return false;
         }
-        i += static_cast<std::size_t>(more) + 1;
     }
     return true;
 }
