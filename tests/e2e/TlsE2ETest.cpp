@@ -9,6 +9,7 @@
 #include "platform/QtClock.h"
 #include "platform/QtSocket.h"
 #include "sim/SimProcess.h"
+#include "tests/net/Fakes.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/TestCertificates.h"
 
@@ -29,57 +30,26 @@
 
 namespace {
 
-struct CBox {
-    std::string text;
-    std::string title;
-};
-
-// The main window's side: boxes recorded, TLS chosen per server and port, trusted
-// certificates kept, and each certificate question answered from the loop as scripted.
-class CTlsHost : public IConnectionHost {
+// The main window's side as the connection tests' host has it (boxes recorded, TLS chosen per
+// server and port, trusted certificates kept), with each certificate question answered from
+// the loop as scripted.
+class CTlsHost : public FakeHost {
 public:
-    void MessageBox(const CText& text, const CText& title, EMessageIcon) override {
-        boxes.push_back({text.German(), title.German()});
-    }
-    void SetStatusText(int connected) override { status.push_back(connected); }
-    void ConnectStarted() override {}
-    void AppendIncoming(const std::string& text) override { incoming.push_back(text); }
-    void UpdateListEntry(CLink&) override {}
-    CLinkArray& Links() override { return links; }
-    CData& Data() override { return data; }
-    bool UseTls(const std::string& server, int port) override {
-        return tls.count(server + ":" + std::to_string(port)) > 0;
-    }
-    std::string TrustedCertificate(const std::string& server, int port) override {
-        const auto it = trusted.find(server + ":" + std::to_string(port));
-        return it == trusted.end() ? std::string() : it->second;
-    }
-    void TrustCertificate(const std::string& server, int port, const std::string& sha256) override {
-        trusted[server + ":" + std::to_string(port)] = sha256;
-    }
     void AskCertificateTrust(const CCertificateQuestion& question) override {
-        questions.push_back(question);
+        FakeHost::AskCertificateTrust(question);
         QTimer::singleShot(0, [this, id = question.m_uId] {
             if (connection != nullptr) connection->CertificateAnswered(id, trust);
         });
     }
 
     bool HasBox(const std::string& title) const {
-        for (const CBox& b : boxes)
+        for (const Box& b : boxes)
             if (b.title == title) return true;
         return false;
     }
 
     CServerConnection* connection = nullptr;
     bool trust = false;
-    std::vector<CBox> boxes;
-    std::vector<int> status;
-    std::vector<std::string> incoming;
-    std::vector<CCertificateQuestion> questions;
-    std::set<std::string> tls;
-    std::map<std::string, std::string> trusted;
-    CLinkArray links;
-    CData data;
 };
 
 // A relay between the client and the server that keeps every byte it passes on, both ways.
