@@ -316,7 +316,7 @@ void CLinkListModel::SetQuery(const CListQuery& query) {
     m_query = query;
     m_dirty.clear();
     if (!query.Active()) {
-        m_runner->Stop();
+        m_runner->Cancel();
         beginResetModel();
         m_bIndexed = false;
         std::vector<std::int32_t>().swap(m_view);

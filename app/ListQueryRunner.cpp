@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <algorithm>
+
 #include "model/StoreReader.h"
 
 struct CListQueryRunner::CJob {
@@ -31,20 +33,17 @@ CListQueryRunner::~CListQueryRunner() {
 }
 
 void CListQueryRunner::Start(const CListQuery& query, const std::vector<std::uint8_t>& classes) {
-    if (m_pJob) {
-        m_pJob->m_bCancelled = true;
-        m_old.push_back(std::move(m_pJob));
-    }
-    m_slices.stop();
-    Reap(false);
+    Cancel();
     auto job = std::make_shared<CJob>();
     job->m_query = query;
     job->m_uGeneration = ++m_uGeneration;
     // The pointers stay valid while the job runs: links go only after Stop().
     job->m_links.swap(m_spare);
+    const std::size_t valid = std::min(m_nSpareValid, m_links.size());
+    m_nSpareValid = 0;
     job->m_links.resize(m_links.size());
     const CLink** out = job->m_links.data();
-    for (std::size_t i = 0; i < m_links.size(); ++i) out[i] = m_links[i].get();
+    for (std::size_t i = valid; i < m_links.size(); ++i) out[i] = m_links[i].get();
     job->m_classes = classes;
     job->m_classes.resize(m_links.size());
     m_pJob = std::move(job);
@@ -98,6 +97,7 @@ void CListQueryRunner::Launch() {
                 self->m_pJob.reset();
                 const std::size_t n = job->m_links.size();
                 self->m_spare.swap(job->m_links);
+                self->m_nSpareValid = n;
                 self->m_done(std::move(rows), std::move(inverse), n);
             },
             Qt::QueuedConnection);
@@ -117,14 +117,23 @@ void CListQueryRunner::Reap(bool all) {
 }
 
 void CListQueryRunner::Prepare() {
-    if (m_spare.size() < m_links.size()) m_spare.resize(m_links.size());
+    m_spare.resize(m_links.size());
+    for (std::size_t i = 0; i < m_links.size(); ++i) m_spare[i] = m_links[i].get();
+    m_nSpareValid = m_links.size();
 }
 
-void CListQueryRunner::Stop() {
+void CListQueryRunner::Cancel() {
     m_slices.stop();
     if (m_pJob) {
         m_pJob->m_bCancelled = true;
         m_old.push_back(std::move(m_pJob));
     }
+    Reap(false);
+}
+
+void CListQueryRunner::Stop() {
+    Cancel();
     Reap(true);
+    // Links are about to go: the kept copy may name them.
+    m_nSpareValid = 0;
 }

@@ -34,9 +34,11 @@ public:
     // Cancels what is under way and waits for its threads (they read the links): before
     // links are removed or the list is emptied.
     void Stop();
+    // Cancels what is under way, links staying: its result never arrives.
+    void Cancel();
     bool Running() const { return m_pJob != nullptr; }
-    // The list was loaded: the copy of its pointers that a query takes is made ready now,
-    // while the start-up waits anyway, rather than at the first keystroke.
+    // The list was loaded: the copy of its pointers that a query takes is made now, while the
+    // start-up waits anyway, rather than at the first keystroke.
     void Prepare();
 
     // Links taken per slice of a report column's keys on the UI thread.
@@ -54,7 +56,10 @@ private:
     std::shared_ptr<CJob> m_pJob;
     std::vector<std::shared_ptr<CJob>> m_old;  // cancelled, their threads still to join
     // The copy of the list's pointers of a job that ended, kept for the next one: its pages
-    // are faulted in already.
+    // are faulted in already, and its first m_nSpareValid pointers are still the list's (links
+    // are only appended between two Stop() calls), so the next job copies only the links
+    // appended since.
     std::vector<const CLink*> m_spare;
+    std::size_t m_nSpareValid = 0;
     unsigned m_uGeneration = 0;
 };
