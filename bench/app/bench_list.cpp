@@ -154,6 +154,11 @@ int Run(std::size_t n, const std::string& folder) {
             "link (RSS %.0f)\n",
             held / n, rss / n);
         CStallProbe probe;
+        // A user types into a window that is up and painted: its first paint (every control,
+        // the fonts' first glyphs, the whole window once it is exposed) is no keystroke's cost.
+        w.repaint();
+        const auto exposed = Clock::now() + std::chrono::milliseconds(300);
+        while (Clock::now() < exposed) QApplication::processEvents(QEventLoop::AllEvents, 10);
 
         // A keystroke in the filter line: "p" matches every link, "package-0012" a few.
         auto* filter = w.Item<QLineEdit>(1101);
