@@ -2,10 +2,14 @@
 // signals a view relies on when links are appended, reported on, emptied or loaded.
 #include "app/LinkListModel.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTableView>
 
 #include <gtest/gtest.h>
+
+#include "model/LinkRemoval.h"
 
 namespace {
 
@@ -208,4 +212,39 @@ TEST(LinkListModel, ColumnWidthsArePartsOfTheListWidth) {
         SCOPED_TRACE(c.width);
         EXPECT_EQ(CLinkListModel::ColumnWidths(c.width), c.widths);
     }
+}
+
+// A filter keeps no stale copy of the list: each query sees the links appended since the one
+// before it, and none of those removed meanwhile.
+TEST(LinkListModel, EachFilterQuerySeesTheListAsItIsNow) {
+    CLinkArray links;
+    for (const char* name : {"match-1", "other", "match-2"}) {
+        links.push_back(MakeLink(name, 0, "local", ""));
+    }
+    CLinkListModel model(links);
+    model.RowsLoaded();
+    const auto apply = [&](const char* text) {
+        CListQuery query;
+        query.m_strText = text;
+        model.SetQuery(query);
+        QElapsedTimer waited;
+        waited.start();
+        while (model.Computing() && waited.elapsed() < 10000) QCoreApplication::processEvents();
+        EXPECT_FALSE(model.Computing());
+        QStringList shown;
+        for (int r = 0; r < model.rowCount(); ++r) shown << Cell(model, r, 0);
+        return shown;
+    };
+    EXPECT_EQ(apply("match"), (QStringList{"match-1", "match-2"}));
+    // Appended after that query: the next one takes it in.
+    links.push_back(MakeLink("match-3", 0, "local", ""));
+    model.RowAppended();
+    EXPECT_EQ(apply("match-"), (QStringList{"match-1", "match-2", "match-3"}));
+    // The first link goes; the query after that reads the list that stayed.
+    model.BeforeLinksGo();
+    ASSERT_TRUE(RemoveLinksAt(links, {0}));
+    model.LinksRemoved({0});
+    links.push_back(MakeLink("match-4", 0, "local", ""));
+    model.RowAppended();
+    EXPECT_EQ(apply("match"), (QStringList{"match-2", "match-3", "match-4"}));
 }
